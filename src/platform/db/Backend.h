@@ -1,0 +1,60 @@
+#pragma once
+// What each database backend offers the Database/Query layer.
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "db/Types.h"
+
+namespace db {
+
+struct BoundParam {
+    ParamType type = ParamType::Null;
+    QVariant value;
+};
+
+// A result being read. Rows stream; column types may firm up as rows arrive
+// (SQLite expression columns take the type of their first non-null value).
+class ResultSet {
+public:
+    virtual ~ResultSet() = default;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int i) const = 0;
+    virtual FieldType columnType(int i) const = 0;
+    // Reads the next row into `row` (one QVariant per column, null = QVariant()).
+    // Dates come as QDate, date-times as QDateTime, blobs as QByteArray, integers as qint64,
+    // floats as double, text as QString. False at the end.
+    virtual bool next(std::vector<QVariant> &row) = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual Driver driver() const = 0;
+    virtual void *native() const = 0;
+    virtual bool ownsConnection() const = 0;
+    // Placeholder text for the n-th distinct parameter (1-based): "?n" or "$n".
+    virtual QString placeholder(int n) const = 0;
+    // Runs a statement whose parameters are already placeholders. Throws db::Error.
+    virtual std::unique_ptr<ResultSet> run(const QString &sql, const std::vector<BoundParam> &params) = 0;
+    virtual void exec(const QString &sql, const std::vector<BoundParam> &params) = 0;
+    // True while the native connection still answers (best effort, no statement run).
+    virtual bool alive() const = 0;
+};
+
+// Backends over an open native connection (not owned) or a target they open themselves.
+std::unique_ptr<Backend> adoptSqlite(void *sqlite3Handle);
+std::unique_ptr<Backend> openSqliteDirectory(const QString &dir, const QString &user);
+std::unique_ptr<Backend> adoptPostgres(void *pgconn);
+std::unique_ptr<Backend> openPostgres(const QString &conninfo, const QString &user, const QString &password);
+
+// Rewrites :name / :1 parameters into backend placeholders, leaving string literals,
+// quoted identifiers, comments and :: casts alone. `names` receives the distinct names in
+// order of first occurrence (lower case); the n-th distinct name becomes placeholder(n).
+QString bindNamedParameters(const QString &sql, const Backend *backend, std::vector<QString> *names);
+// Distinct parameter names of a statement, in order of first occurrence, as written.
+std::vector<QString> parameterNames(const QString &sql);
+
+}  // namespace db

@@ -1,0 +1,17 @@
+# freight_add_test(NAME name SOURCES ... LIBS ... [POSTGRES])
+# A GoogleTest executable run by ctest, offscreen for Qt. POSTGRES: needs the throwaway
+# PostgreSQL cluster that the `pg` fixture starts (its conninfo is in FREIGHT_TEST_PG).
+function(freight_add_test)
+  cmake_parse_arguments(T "POSTGRES" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Qt6::Core)
+  target_compile_definitions(${T_NAME} PRIVATE FREIGHT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                             FREIGHT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set(env "QT_QPA_PLATFORM=offscreen")
+  if(T_POSTGRES)
+    list(APPEND env "FREIGHT_TEST_PG_FILE=${CMAKE_BINARY_DIR}/pg-test-cluster/conninfo")
+    set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED pg RESOURCE_LOCK pgcluster)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+endfunction()

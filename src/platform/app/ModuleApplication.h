@@ -1,0 +1,48 @@
+#pragma once
+// The module's application object: owns the shared instances and modeless report forms,
+// carries the exception event, and creates forms into their global reference before their
+// own creation code runs.
+
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+namespace app {
+
+class ModuleApplication : public QObject {
+    Q_OBJECT
+public:
+    // The one instance; uses the host's QApplication when there is one, else creates one.
+    static ModuleApplication *instance();
+    static void destroyInstance();  // deletes every owned object (unload)
+
+    // Exception event. Unset: a plain message box with the exception's text.
+    std::function<void(const std::exception &)> OnException;
+    void handleException(const std::exception &e) noexcept;
+
+    // Hidden top-level widget that parents the module's windows.
+    QWidget *mainWindow();
+    void createHandle() { mainWindow(); }
+
+    // Form factory: ref is set to the new form before T's constructor body runs
+    // (T's constructor receives the owner and stores `this` into ref first thing via ref).
+    template <class T> T *CreateForm(T *&ref) {
+        ref = nullptr;
+        T *form = new T(mainWindow(), &ref);
+        ref = form;
+        return form;
+    }
+
+private:
+    ModuleApplication();
+    ~ModuleApplication() override;
+    QWidget *m_mainWindow = nullptr;
+};
+
+// Shows `text` in a message box with a warning icon and an OK button (caption as given).
+void warningBox(const QString &text, const QString &caption = QString());
+
+}  // namespace app

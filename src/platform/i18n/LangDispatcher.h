@@ -1,0 +1,45 @@
+#pragma once
+// One dispatcher of the interface language (1 Portuguese, 2 Spanish, 3 English) and a
+// translator per window. Switching the dispatcher retranslates every bound window.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace i18n {
+
+class LangDispatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit LangDispatcher(QObject *owner = nullptr);
+    QStringList LangNames() const { return {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")}; }
+    int ActiveLanguage() const { return m_active; }
+    // Out-of-range values keep the language as it is.
+    void setActiveLanguage(int language);
+signals:
+    void languageChanged(int language);
+private:
+    int m_active = 1;
+};
+
+// A window's translation table: component name (objectName; empty = the window itself),
+// property ("caption", "hint", or a Qt property name), and the three texts.
+// An empty text leaves the property as designed.
+class Translator : public QObject {
+    Q_OBJECT
+public:
+    Translator(QObject *window, LangDispatcher *dispatcher);
+    void add(const QString &component, const QString &property, const QString &portuguese,
+             const QString &spanish = {}, const QString &english = {});
+    void apply(int language);  // applied at once on binding and on every dispatcher change
+    int language() const { return m_language; }
+private:
+    struct Row { QString component, property, texts[3], designed; bool captured = false; };
+    QPointer<QObject> m_window;
+    std::vector<Row> m_rows;
+    int m_language = 1;
+};
+
+}  // namespace i18n

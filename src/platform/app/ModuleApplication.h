@@ -27,12 +27,12 @@ public:
     QWidget *mainWindow();
     void createHandle() { mainWindow(); }
 
-    // Form factory: ref is set to the new form before T's constructor body runs
-    // (T's constructor receives the owner and stores `this` into ref first thing via ref).
-    template <class T> T *CreateForm(T *&ref) {
-        ref = nullptr;
-        T *form = new T(mainWindow(), &ref);
+    // Form factory. Forms build their widgets in the constructor and run their creation
+    // code in FormCreate(Sender); ref names the new form before that code runs.
+    template <class T> T *CreateForm(T *&ref, QWidget *owner = nullptr) {
+        T *form = new T(owner ? owner : mainWindow());
         ref = form;
+        form->FormCreate(form);
         return form;
     }
 

@@ -1,0 +1,68 @@
+#pragma once
+// Devices that consume pages: screen (any QPainter), printer, PNG files and PDF files.
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "reporting/Page.h"
+
+class QPainter;
+class QPrinter;
+
+namespace rpt {
+
+class Report;
+
+// Draws one page with `pxPerMM` device pixels per millimetre, the page's top-left corner at
+// the painter's current origin. Text is drawn as scaled outlines, so it stays sharp on
+// high-DPI screens and printers. The page background is not painted.
+void renderPage(QPainter &painter, const Page &page, double pxPerMM);
+
+// Sends pages to a printer already set up (dialog, copies ...): paper and orientation are set
+// from the first page; each page is drawn at the printer's resolution. Throws rpt::Error when
+// the printer cannot be started.
+void printPages(QPrinter &printer, const std::vector<PagePtr> &pages);
+void printReport(QPrinter &printer, Report &report);  // generates while printing
+
+// One PNG per page: white background, `dpi` resolution.
+QImage pageImage(const Page &page, int dpi);
+void writePng(const Page &page, const QString &file, int dpi);
+// Whole report: files named by `pattern` with %1 = 1-based page number ("out/page-%1.png").
+// Returns the number of pages written.
+int exportPng(Report &report, const QString &pattern, int dpi);
+
+// Direct PDF writer: fonts embedded as subsets (CIDFontType2, Identity-H, ToUnicode, so text is
+// selectable and searchable), content streams compressed, images as Flate or DCT XObjects.
+// Pages are streamed to "<file>.part", renamed to <file> by finish(); a failed or abandoned
+// writer removes the partial file. Throws rpt::Error on I/O failure.
+class PdfWriter {
+public:
+    struct Options {
+        QString title = QStringLiteral("Report");
+        QString author;
+        QString creator;
+        int imageQuality = 25;     // 1..100: JPEG quality for photos; <= 0: lossless Flate
+        int compressionLevel = 6;  // zlib level for content streams
+    };
+    explicit PdfWriter(const QString &file);
+    PdfWriter(const QString &file, const Options &options);
+    ~PdfWriter();
+    PdfWriter(const PdfWriter &) = delete;
+    PdfWriter &operator=(const PdfWriter &) = delete;
+
+    void addPage(const Page &page);
+    // outline: optional bookmarks (levels as produced by the generator).
+    void finish(const std::vector<OutlineEntry> &outline = {});
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Generates `report` straight into a PDF file; returns the page count.
+int exportPdf(Report &report, const QString &file);
+int exportPdf(Report &report, const QString &file, const PdfWriter::Options &options);
+
+}  // namespace rpt

@@ -1,0 +1,27 @@
+#pragma once
+// Statements of the freight statement's two queries: Q_Relatorio (the report rows) and
+// Q_LinhaProducao (the production lines offered in the filter).
+
+#include <QStringList>
+
+#include "db/Types.h"
+
+namespace db {
+class Query;
+}
+
+// Loads the report statement for the backend into q's statement lines. Parameters, bound by
+// name: data_abate_inicial, data_abate_final (dates); id_linha_producao, codigo_fornecedor,
+// codigo_transportador, id_cidade (numbers; 0 means all for the last three).
+void setRelatorioStatement(db::Query &q, db::Driver driver);
+
+// Loads the production-line statement: id_linha_producao, codigo_empresa, razao_social,
+// descricao, campo_ordem; the current company's lines first.
+void setLinhaProducaoStatement(db::Query &q, db::Driver driver);
+
+// The 25 result columns of the report statement, in order, lower case.
+QStringList relatorioColumnNames();
+
+// The statement lines themselves (what the setters load).
+QStringList relatorioStatement(db::Driver driver);
+QStringList linhaProducaoStatement(db::Driver driver);

@@ -124,6 +124,9 @@ private:
     void prepareParams();
     void execute(bool wantRows);
     void fetchCurrent();
+    bool fetchRow(std::vector<QVariant> &row);
+    void refreshTypes();
+    const std::vector<QVariant> *currentRow() const;
     void closeInternal();
 
     QString m_databaseName;
@@ -133,6 +136,8 @@ private:
     bool m_uniDirectional = false;
     bool m_active = false;
     bool m_eof = true;
+    bool m_hasRow = false;  // the last run gave at least one row
+    bool m_fresh = false;   // forward-only: still on the first row of the last run
     int m_recNo = 0;
     std::unique_ptr<ResultSet> m_result;
     std::vector<std::vector<QVariant>> m_buffer;  // buffered mode

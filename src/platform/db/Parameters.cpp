@@ -1,0 +1,86 @@
+// Named parameters (:name, :1) found by one scanner that skips literals, quoted identifiers,
+// comments and :: casts.
+
+#include <QHash>
+
+#include "db/Backend.h"
+
+namespace db {
+namespace {
+
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// Calls onParam(start, length, name) for each parameter occurrence; returns nothing.
+template <typename F>
+void scan(const QString &sql, F onParam) {
+    const int n = int(sql.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // Literal or quoted identifier; a doubled quote stays inside.
+            ++i;
+            while (i < n) {
+                if (sql[i] == c) {
+                    if (i + 1 < n && sql[i + 1] == c) { i += 2; continue; }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n')) ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char(':')) {
+            if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {  // cast
+                i += 2;
+                while (i < n && sql[i] == QLatin1Char(':')) ++i;
+                continue;
+            }
+            int j = i + 1;
+            while (j < n && isNameChar(sql[j])) ++j;
+            if (j > i + 1) onParam(i, j - i, sql.mid(i + 1, j - i - 1));
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<QString> parameterNames(const QString &sql) {
+    std::vector<QString> names;
+    QHash<QString, bool> seen;
+    scan(sql, [&](int, int, const QString &name) {
+        const QString key = name.toLower();
+        if (!seen.contains(key)) { seen.insert(key, true); names.push_back(name); }
+    });
+    return names;
+}
+
+QString bindNamedParameters(const QString &sql, const Backend *backend, std::vector<QString> *names) {
+    QString out;
+    out.reserve(sql.size() + 16);
+    QHash<QString, int> index;
+    std::vector<QString> order;
+    int last = 0;
+    scan(sql, [&](int start, int length, const QString &name) {
+        const QString key = name.toLower();
+        auto it = index.find(key);
+        if (it == index.end()) {
+            it = index.insert(key, int(order.size()) + 1);
+            order.push_back(key);
+        }
+        out += QStringView(sql).mid(last, start - last);
+        out += backend ? backend->placeholder(it.value()) : QStringLiteral("?%1").arg(it.value());
+        last = start + length;
+    });
+    out += QStringView(sql).mid(last);
+    if (names) *names = std::move(order);
+    return out;
+}
+
+}  // namespace db

@@ -1,0 +1,330 @@
+// PostgreSQL backend over libpq. Rows stream in single-row mode; when another statement needs
+// the connection while a stream is pending, that stream's remaining rows move into its own
+// buffer first.
+
+#include <libpq-fe.h>
+
+#include <deque>
+
+#include "db/Backend.h"
+#include "db/Values.h"
+
+namespace db {
+namespace {
+
+// Type OIDs of the built-in types we read and send.
+enum : Oid {
+    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26,
+    kFloat4 = 700, kFloat8 = 701, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700,
+};
+
+FieldType typeOfOid(Oid oid) {
+    switch (oid) {
+    case kInt2: case kInt4: case kInt8: case kOid: return FieldType::Integer;
+    case kFloat4: case kFloat8: case kNumeric: return FieldType::Float;
+    case kDate: return FieldType::Date;
+    case kTimestamp: case kTimestampTz: return FieldType::DateTime;
+    case kBytea: return FieldType::Blob;
+    default: return FieldType::Text;
+    }
+}
+
+QString trimmed(const char *msg) { return QString::fromUtf8(msg ? msg : "").trimmed(); }
+
+class PgResult;
+
+struct PgShared {
+    PGconn *conn = nullptr;
+    PgResult *streaming = nullptr;  // the result whose rows are still arriving
+};
+
+QVariant cellValue(const PGresult *r, int row, int col, FieldType type) {
+    if (PQgetisnull(r, row, col)) return {};
+    const char *v = PQgetvalue(r, row, col);
+    const int len = PQgetlength(r, row, col);
+    switch (type) {
+    case FieldType::Integer: {
+        bool ok = false;
+        const qint64 i = QByteArray::fromRawData(v, len).toLongLong(&ok);
+        return ok ? QVariant(i) : QVariant(QString::fromUtf8(v, len));
+    }
+    case FieldType::Float: {
+        bool ok = false;
+        const double d = QByteArray(v, len).toDouble(&ok);
+        return ok ? QVariant(d) : QVariant(QString::fromUtf8(v, len));
+    }
+    case FieldType::Date: {
+        const QString s = QString::fromUtf8(v, len);
+        const QDate d = detail::parseDate(s);
+        return d.isValid() ? QVariant(d) : QVariant(s);
+    }
+    case FieldType::DateTime: {
+        const QString s = QString::fromUtf8(v, len);
+        const QDateTime d = detail::parseDateTime(s);
+        return d.isValid() ? QVariant(d) : QVariant(s);
+    }
+    case FieldType::Blob: {
+        size_t n = 0;
+        unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(v), &n);
+        if (!raw) throw Error(QStringLiteral("Out of memory reading a binary column"));
+        QByteArray b(reinterpret_cast<const char *>(raw), qsizetype(n));
+        PQfreemem(raw);
+        return b;
+    }
+    default: return QString::fromUtf8(v, len);
+    }
+}
+
+class PgResult : public ResultSet {
+public:
+    explicit PgResult(std::shared_ptr<PgShared> shared) : m_shared(std::move(shared)) {
+        m_streaming = true;
+        m_shared->streaming = this;
+        // Read up to the first row so errors and the column list are known at open.
+        try {
+            while (m_streaming && m_rows.empty()) readOne();
+        } catch (...) {
+            discard();
+            throw;
+        }
+        if (!m_error.isEmpty()) {
+            const QString e = m_error;
+            throw Error(e);
+        }
+    }
+    ~PgResult() override { discard(); }
+
+    int columnCount() const override { return int(m_names.size()); }
+    QString columnName(int i) const override { return m_names[size_t(i)]; }
+    FieldType columnType(int i) const override { return m_types[size_t(i)]; }
+
+    bool next(std::vector<QVariant> &row) override {
+        while (m_rows.empty()) {
+            if (!m_error.isEmpty()) {
+                const QString e = m_error;
+                m_error.clear();
+                throw Error(e);
+            }
+            if (!m_streaming) return false;
+            readOne();
+        }
+        row = std::move(m_rows.front());
+        m_rows.pop_front();
+        return true;
+    }
+
+    // The connection is needed for another statement: keep the rest of this result here.
+    void drainIntoBuffer() {
+        while (m_streaming) readOne();
+    }
+
+    // The connection goes away: nothing more will arrive.
+    void connectionLost() {
+        if (m_streaming) {
+            m_streaming = false;
+            if (m_shared->streaming == this) m_shared->streaming = nullptr;
+            if (m_error.isEmpty()) m_error = QStringLiteral("The database connection was closed");
+        }
+    }
+
+private:
+    void readOne() {
+        PGresult *r = PQgetResult(m_shared->conn);
+        if (!r) { finish(); return; }
+        const ExecStatusType st = PQresultStatus(r);
+        switch (st) {
+        case PGRES_SINGLE_TUPLE:
+        case PGRES_TUPLES_OK:
+            takeColumns(r);
+            for (int i = 0, n = PQntuples(r); i < n; ++i) {
+                std::vector<QVariant> row(m_types.size());
+                for (size_t c = 0; c < m_types.size(); ++c) row[c] = cellValue(r, i, int(c), m_types[c]);
+                m_rows.push_back(std::move(row));
+            }
+            PQclear(r);
+            if (st == PGRES_TUPLES_OK) finish();
+            break;
+        case PGRES_COMMAND_OK:
+        case PGRES_EMPTY_QUERY:
+            PQclear(r);
+            finish();
+            break;
+        default:
+            if (m_error.isEmpty()) m_error = trimmed(PQresultErrorMessage(r));
+            if (m_error.isEmpty()) m_error = trimmed(PQerrorMessage(m_shared->conn));
+            PQclear(r);
+            finish();
+            break;
+        }
+    }
+
+    void takeColumns(const PGresult *r) {
+        if (m_haveColumns) return;
+        m_haveColumns = true;
+        const int n = PQnfields(r);
+        for (int i = 0; i < n; ++i) {
+            m_names.push_back(QString::fromUtf8(PQfname(r, i)));
+            m_types.push_back(typeOfOid(PQftype(r, i)));
+        }
+    }
+
+    // Consumes what is left of this statement on the connection, up to the null result.
+    void finish() {
+        if (!m_streaming) return;
+        m_streaming = false;
+        if (m_shared->streaming == this) m_shared->streaming = nullptr;
+        if (!m_shared->conn) return;
+        while (PGresult *r = PQgetResult(m_shared->conn)) {
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_FATAL_ERROR && m_error.isEmpty()) m_error = trimmed(PQresultErrorMessage(r));
+            PQclear(r);
+        }
+    }
+
+    // Drops the rest of a stream nobody will read.
+    void discard() {
+        if (!m_streaming) return;
+        m_streaming = false;
+        if (m_shared->streaming == this) m_shared->streaming = nullptr;
+        if (!m_shared->conn) return;
+        while (PGresult *r = PQgetResult(m_shared->conn)) PQclear(r);
+    }
+
+    std::shared_ptr<PgShared> m_shared;
+    std::vector<QString> m_names;
+    std::vector<FieldType> m_types;
+    std::deque<std::vector<QVariant>> m_rows;
+    QString m_error;
+    bool m_streaming = false;
+    bool m_haveColumns = false;
+};
+
+class PgBackend : public Backend {
+public:
+    PgBackend(PGconn *conn, bool own) : m_shared(std::make_shared<PgShared>()), m_own(own) {
+        m_shared->conn = conn;
+    }
+    ~PgBackend() override {
+        if (m_shared->streaming) m_shared->streaming->drainIntoBuffer();
+        if (m_shared->streaming) m_shared->streaming->connectionLost();
+        if (m_own) PQfinish(m_shared->conn);
+        m_shared->conn = nullptr;
+    }
+    Driver driver() const override { return Driver::PostgreSQL; }
+    void *native() const override { return m_shared->conn; }
+    bool ownsConnection() const override { return m_own; }
+    QString placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
+
+    std::unique_ptr<ResultSet> run(const QString &sql, const std::vector<BoundParam> &params) override {
+        makeIdle();
+        Bound b(params);
+        const QByteArray text = sql.toUtf8();
+        if (!PQsendQueryParams(m_shared->conn, text.constData(), b.count(), b.types.data(), b.values.data(),
+                               b.lengths.data(), b.formats.data(), 0))
+            throw Error(trimmed(PQerrorMessage(m_shared->conn)));
+        PQsetSingleRowMode(m_shared->conn);
+        return std::make_unique<PgResult>(m_shared);
+    }
+
+    void exec(const QString &sql, const std::vector<BoundParam> &params) override {
+        makeIdle();
+        const QByteArray text = sql.toUtf8();
+        PGresult *r;
+        if (params.empty()) {
+            r = PQexec(m_shared->conn, text.constData());  // a script of several statements is fine here
+        } else {
+            Bound b(params);
+            r = PQexecParams(m_shared->conn, text.constData(), b.count(), b.types.data(), b.values.data(),
+                             b.lengths.data(), b.formats.data(), 0);
+        }
+        const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) {
+            PQclear(r);
+            return;
+        }
+        QString msg = r ? trimmed(PQresultErrorMessage(r)) : QString();
+        if (msg.isEmpty()) msg = trimmed(PQerrorMessage(m_shared->conn));
+        PQclear(r);
+        throw Error(msg);
+    }
+
+    bool alive() const override { return m_shared->conn && PQstatus(m_shared->conn) == CONNECTION_OK; }
+
+private:
+    // Parameter arrays for libpq: text values with a type OID, blobs in binary.
+    struct Bound {
+        explicit Bound(const std::vector<BoundParam> &params) {
+            const size_t n = params.size();
+            storage.resize(n);
+            types.resize(n, 0);
+            values.resize(n, nullptr);
+            lengths.resize(n, 0);
+            formats.resize(n, 0);
+            for (size_t i = 0; i < n; ++i) {
+                const BoundParam &p = params[i];
+                QByteArray &s = storage[i];
+                switch (p.type) {
+                case ParamType::Unbound:
+                case ParamType::Null: continue;
+                case ParamType::Text: s = p.value.toString().toUtf8(); break;
+                case ParamType::Float: types[i] = kFloat8; s = QByteArray::number(p.value.toDouble(), 'g', 17); break;
+                case ParamType::Integer: types[i] = kInt8; s = QByteArray::number(p.value.toLongLong()); break;
+                case ParamType::Date: types[i] = kDate; s = detail::isoDate(p.value.toDate()).toUtf8(); break;
+                case ParamType::DateTime: types[i] = kTimestamp; s = detail::isoDateTime(p.value.toDateTime()).toUtf8(); break;
+                case ParamType::Blob:
+                    types[i] = kBytea;
+                    s = p.value.toByteArray();
+                    formats[i] = 1;
+                    lengths[i] = int(s.size());
+                    break;
+                }
+                values[i] = s.constData();  // never null for a non-null value, even when empty
+            }
+        }
+        int count() const { return int(values.size()); }
+        std::vector<QByteArray> storage;
+        std::vector<Oid> types;
+        std::vector<const char *> values;
+        std::vector<int> lengths;
+        std::vector<int> formats;
+    };
+
+    void makeIdle() {
+        if (!m_shared->conn) throw Error(QStringLiteral("The database connection was closed"));
+        if (m_shared->streaming) m_shared->streaming->drainIntoBuffer();
+    }
+
+    std::shared_ptr<PgShared> m_shared;
+    bool m_own;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> adoptPostgres(void *handle) {
+    if (!handle) throw Error(QStringLiteral("No PostgreSQL connection to adopt"));
+    return std::make_unique<PgBackend>(static_cast<PGconn *>(handle), false);
+}
+
+std::unique_ptr<Backend> openPostgres(const QString &conninfo, const QString &user, const QString &password) {
+    const QByteArray ci = conninfo.toUtf8(), u = user.toUtf8(), pw = password.toUtf8();
+    std::vector<const char *> keys{"dbname", "client_encoding", "fallback_application_name"};
+    std::vector<const char *> vals{ci.constData(), "UTF8", "freight"};
+    if (!user.isEmpty()) { keys.push_back("user"); vals.push_back(u.constData()); }
+    if (!password.isEmpty()) { keys.push_back("password"); vals.push_back(pw.constData()); }
+    keys.push_back(nullptr);
+    vals.push_back(nullptr);
+    PGconn *conn = PQconnectdbParams(keys.data(), vals.data(), 1);
+    if (!conn) throw Error(QStringLiteral("Out of memory connecting to PostgreSQL"));
+    if (PQstatus(conn) != CONNECTION_OK) {
+        QString msg = trimmed(PQerrorMessage(conn));
+        PQfinish(conn);
+        if (!password.isEmpty()) msg.replace(password, QStringLiteral("***"));
+        throw Error(msg);
+    }
+    auto backend = std::make_unique<PgBackend>(conn, true);
+    // Dates come back as ISO text whatever the server's default style.
+    backend->exec(QStringLiteral("SET DateStyle TO ISO, YMD"), {});
+    return backend;
+}
+
+}  // namespace db

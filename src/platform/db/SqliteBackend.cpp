@@ -1,0 +1,350 @@
+// SQLite backend: an in-memory main database with one attached file per schema.
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <unistd.h>
+#include <pwd.h>
+
+#include "db/Backend.h"
+#include "db/SqliteHook.h"
+#include "db/Values.h"
+
+namespace db {
+namespace {
+
+const char *const kSchemas[] = {"orvel", "orvel_fis", "orvel_pec", "orvel_ven",
+                                "orvel_mat", "orvel_fin", "orvel_pcp"};
+
+QMutex &hookMutex() { static QMutex m; return m; }
+std::function<void(sqlite3 *, const QString &)> &hookSlot() {
+    static std::function<void(sqlite3 *, const QString &)> h;
+    return h;
+}
+
+void runHook(sqlite3 *db, const QString &user) {
+    std::function<void(sqlite3 *, const QString &)> h;
+    {
+        QMutexLocker lock(&hookMutex());
+        h = hookSlot();
+    }
+    if (h) h(db, user);
+}
+
+QString osUser() {
+    if (const passwd *pw = getpwuid(geteuid()); pw && pw->pw_name) return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+QString errorText(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)).trimmed(); }
+
+FieldType declaredType(const char *decl) {
+    if (!decl || !*decl) return FieldType::Unknown;
+    const QString t = QString::fromUtf8(decl).toUpper();
+    if (t.contains(QLatin1String("DATETIME")) || t.contains(QLatin1String("TIMESTAMP"))) return FieldType::DateTime;
+    if (t.contains(QLatin1String("DATE"))) return FieldType::Date;
+    if (t.contains(QLatin1String("INT"))) return FieldType::Integer;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")) ||
+        t.contains(QLatin1String("NUMERIC")) || t.contains(QLatin1String("DECIMAL")))
+        return FieldType::Float;
+    if (t.contains(QLatin1String("BLOB"))) return FieldType::Blob;
+    return FieldType::Text;
+}
+
+void bindAll(sqlite3 *db, sqlite3_stmt *st, const std::vector<BoundParam> &params) {
+    const int count = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= count; ++i) {
+        // Placeholders are ?N; N picks the value.
+        const char *name = sqlite3_bind_parameter_name(st, i);
+        size_t n = size_t(i);
+        if (name && name[0] == '?' && name[1]) n = size_t(QByteArray(name + 1).toLongLong());
+        if (n < 1 || n > params.size()) {
+            sqlite3_bind_null(st, i);
+            continue;
+        }
+        const BoundParam &p = params[n - 1];
+        int rc = SQLITE_OK;
+        switch (p.type) {
+        case ParamType::Unbound:
+        case ParamType::Null: rc = sqlite3_bind_null(st, i); break;
+        case ParamType::Integer: rc = sqlite3_bind_int64(st, i, p.value.toLongLong()); break;
+        case ParamType::Float: rc = sqlite3_bind_double(st, i, p.value.toDouble()); break;
+        case ParamType::Blob: {
+            const QByteArray b = p.value.toByteArray();
+            rc = b.isEmpty() ? sqlite3_bind_zeroblob(st, i, 0)
+                             : sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case ParamType::Date:
+        case ParamType::DateTime:
+        case ParamType::Text: {
+            QString s;
+            if (p.type == ParamType::Date) s = detail::isoDate(p.value.toDate());
+            else if (p.type == ParamType::DateTime) s = detail::isoDateTime(p.value.toDateTime());
+            else s = p.value.toString();
+            const QByteArray u = s.toUtf8();
+            rc = sqlite3_bind_text64(st, i, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK) throw Error(errorText(db));
+    }
+}
+
+// Prepares the statements of `sql` one by one; every statement before the last one with
+// content runs to completion. Returns the last statement, bound and not yet stepped
+// (nullptr when the text holds no statement).
+sqlite3_stmt *prepareLast(sqlite3 *db, const QString &sql, const std::vector<BoundParam> &params) {
+    const QByteArray u = sql.toUtf8();
+    const char *p = u.constData();
+    const char *end = p + u.size();
+    sqlite3_stmt *pending = nullptr;
+    while (p < end) {
+        sqlite3_stmt *st = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(db, p, int(end - p), &st, &tail) != SQLITE_OK) {
+            const QString msg = errorText(db);
+            sqlite3_finalize(pending);
+            throw Error(msg);
+        }
+        p = tail;
+        if (!st) continue;  // whitespace or comment only
+        if (pending) {
+            int rc;
+            while ((rc = sqlite3_step(pending)) == SQLITE_ROW) {}
+            if (rc != SQLITE_DONE) {
+                const QString msg = errorText(db);
+                sqlite3_finalize(pending);
+                sqlite3_finalize(st);
+                throw Error(msg);
+            }
+            sqlite3_finalize(pending);
+        }
+        pending = st;
+        try {
+            bindAll(db, pending, params);
+        } catch (...) {
+            sqlite3_finalize(pending);
+            throw;
+        }
+    }
+    return pending;
+}
+
+class SqliteResult : public ResultSet {
+public:
+    SqliteResult(sqlite3 *db, sqlite3_stmt *st) : m_db(db), m_st(st) {
+        const int n = st ? sqlite3_column_count(st) : 0;
+        m_names.reserve(n);
+        m_types.resize(size_t(n), FieldType::Unknown);
+        for (int i = 0; i < n; ++i) {
+            m_names.push_back(QString::fromUtf8(sqlite3_column_name(st, i)));
+            m_types[size_t(i)] = declaredType(sqlite3_column_decltype(st, i));
+        }
+        try {
+            step();  // errors surface at open; the first row's values also settle expression types
+        } catch (...) {
+            sqlite3_finalize(m_st);
+            throw;
+        }
+    }
+    ~SqliteResult() override { sqlite3_finalize(m_st); }
+
+    int columnCount() const override { return int(m_names.size()); }
+    QString columnName(int i) const override { return m_names[size_t(i)]; }
+    FieldType columnType(int i) const override { return m_types[size_t(i)]; }
+
+    bool next(std::vector<QVariant> &row) override {
+        if (!m_hasRow) return false;
+        const int n = columnCount();
+        row.resize(size_t(n));
+        for (int i = 0; i < n; ++i) row[size_t(i)] = value(i);
+        step();
+        return true;
+    }
+
+private:
+    void step() {
+        if (!m_st || m_done) { m_hasRow = false; return; }
+        const int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW) {
+            m_hasRow = true;
+            settleTypes();
+        } else {
+            m_hasRow = false;
+            m_done = true;
+            if (rc != SQLITE_DONE) throw Error(errorText(m_db));
+        }
+    }
+
+    void settleTypes() {
+        for (size_t i = 0; i < m_types.size(); ++i) {
+            if (m_types[i] != FieldType::Unknown) continue;
+            switch (sqlite3_column_type(m_st, int(i))) {
+            case SQLITE_INTEGER: m_types[i] = FieldType::Integer; break;
+            case SQLITE_FLOAT: m_types[i] = FieldType::Float; break;
+            case SQLITE_BLOB: m_types[i] = FieldType::Blob; break;
+            case SQLITE_TEXT: {
+                const QString s = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_st, int(i))));
+                m_types[i] = detail::looksLikeDate(s)       ? FieldType::Date
+                             : detail::looksLikeDateTime(s) ? FieldType::DateTime
+                                                            : FieldType::Text;
+                break;
+            }
+            default: break;  // null: still open
+            }
+        }
+    }
+
+    QVariant value(int i) const {
+        const int storage = sqlite3_column_type(m_st, i);
+        if (storage == SQLITE_NULL) return {};
+        auto text = [&] {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
+            return QString::fromUtf8(p, sqlite3_column_bytes(m_st, i));
+        };
+        switch (m_types[size_t(i)]) {
+        case FieldType::Integer:
+            if (storage == SQLITE_FLOAT) return sqlite3_column_double(m_st, i);
+            if (storage == SQLITE_TEXT) {
+                bool ok = false;
+                const qint64 v = text().toLongLong(&ok);
+                if (ok) return v;
+                const double d = text().toDouble(&ok);
+                return ok ? QVariant(d) : QVariant(text());
+            }
+            return qint64(sqlite3_column_int64(m_st, i));
+        case FieldType::Float:
+            if (storage == SQLITE_TEXT) {
+                bool ok = false;
+                const double d = text().toDouble(&ok);
+                return ok ? QVariant(d) : QVariant(text());
+            }
+            return sqlite3_column_double(m_st, i);
+        case FieldType::Date: {
+            if (storage != SQLITE_TEXT) break;
+            const QDate d = detail::parseDate(text());
+            return d.isValid() ? QVariant(d) : QVariant(text());
+        }
+        case FieldType::DateTime: {
+            if (storage != SQLITE_TEXT) break;
+            const QDateTime d = detail::parseDateTime(text());
+            return d.isValid() ? QVariant(d) : QVariant(text());
+        }
+        case FieldType::Blob: {
+            const auto *p = static_cast<const char *>(sqlite3_column_blob(m_st, i));
+            return QByteArray(p ? p : "", sqlite3_column_bytes(m_st, i));
+        }
+        case FieldType::Text:
+        case FieldType::Unknown: break;
+        }
+        // A value whose storage does not fit the column type comes back as itself.
+        switch (storage) {
+        case SQLITE_INTEGER: return qint64(sqlite3_column_int64(m_st, i));
+        case SQLITE_FLOAT: return sqlite3_column_double(m_st, i);
+        case SQLITE_BLOB:
+            if (m_types[size_t(i)] != FieldType::Text) {
+                const auto *p = static_cast<const char *>(sqlite3_column_blob(m_st, i));
+                return QByteArray(p ? p : "", sqlite3_column_bytes(m_st, i));
+            }
+            return text();
+        default: return text();
+        }
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_st;
+    std::vector<QString> m_names;
+    std::vector<FieldType> m_types;
+    bool m_hasRow = false;
+    bool m_done = false;
+};
+
+class SqliteBackend : public Backend {
+public:
+    SqliteBackend(sqlite3 *db, bool own) : m_db(db), m_own(own) {}
+    ~SqliteBackend() override {
+        if (m_own) sqlite3_close_v2(m_db);  // statements still open are finished by SQLite later
+    }
+    Driver driver() const override { return Driver::SQLite; }
+    void *native() const override { return m_db; }
+    bool ownsConnection() const override { return m_own; }
+    QString placeholder(int n) const override { return QStringLiteral("?%1").arg(n); }
+
+    std::unique_ptr<ResultSet> run(const QString &sql, const std::vector<BoundParam> &params) override {
+        sqlite3_stmt *st = prepareLast(m_db, sql, params);
+        return std::make_unique<SqliteResult>(m_db, st);  // finalizes st even when the first step throws
+    }
+
+    void exec(const QString &sql, const std::vector<BoundParam> &params) override {
+        sqlite3_stmt *st = prepareLast(m_db, sql, params);
+        if (!st) return;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
+        if (rc != SQLITE_DONE) {
+            const QString msg = errorText(m_db);
+            sqlite3_finalize(st);
+            throw Error(msg);
+        }
+        sqlite3_finalize(st);
+    }
+
+    bool alive() const override { return m_db != nullptr; }
+
+private:
+    sqlite3 *m_db;
+    bool m_own;
+};
+
+}  // namespace
+
+void setSqliteConnectionHook(std::function<void(sqlite3 *, const QString &user)> hook) {
+    QMutexLocker lock(&hookMutex());
+    hookSlot() = std::move(hook);
+}
+
+std::unique_ptr<Backend> adoptSqlite(void *handle) {
+    if (!handle) throw Error(QStringLiteral("No SQLite connection to adopt"));
+    auto *db = static_cast<sqlite3 *>(handle);
+    runHook(db, QString());
+    return std::make_unique<SqliteBackend>(db, false);
+}
+
+std::unique_ptr<Backend> openSqliteDirectory(const QString &dir, const QString &user) {
+    const QFileInfo info(dir);
+    if (!info.isDir()) throw Error(QStringLiteral("Database directory \"%1\" does not exist").arg(dir));
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const QString msg = db ? errorText(db) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db);
+        throw Error(msg);
+    }
+    auto backend = std::make_unique<SqliteBackend>(db, true);  // closes on every failure below
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_extended_result_codes(db, 1);
+
+    // The ERP's schemas, plus any other schema file the directory holds.
+    QStringList schemas;
+    for (const char *s : kSchemas) schemas << QString::fromLatin1(s);
+    const QDir d(info.absoluteFilePath());
+    for (const QString &f : d.entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name)) {
+        const QString name = f.left(f.size() - 3);
+        if (!name.isEmpty() && !schemas.contains(name, Qt::CaseInsensitive)) schemas << name;
+    }
+    for (const QString &schema : schemas) {
+        QString quoted = schema;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        try {
+            backend->exec(QStringLiteral("ATTACH DATABASE ?1 AS \"%1\"").arg(quoted),
+                          {BoundParam{ParamType::Text, d.absoluteFilePath(schema + QStringLiteral(".db"))}});
+        } catch (const Error &e) {
+            throw Error(QStringLiteral("Cannot attach \"%1\": %2").arg(d.absoluteFilePath(schema + QStringLiteral(".db")), e.message()));
+        }
+    }
+    runHook(db, user.isEmpty() ? osUser() : user);
+    return backend;
+}
+
+}  // namespace db

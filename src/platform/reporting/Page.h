@@ -58,7 +58,8 @@ struct Page {
     QSizeF sizeMM;               // paper size as laid out (landscape already applied)
     std::vector<Command> commands;
 
-    // The page's text in drawing order, one text command per line (for search and tests).
+    // The page's text in drawing order (for search and tests): runs on the same baseline are
+    // joined by a space, each new baseline starts a new line.
     QString text() const;
 };
 

@@ -101,7 +101,7 @@ enum class ItemKind {
     Memo,     // text (fixed, or from a field) that wraps and stretches its band
 };
 
-enum class SysVarKind { PageNumber, PrintDateTime, PrintDate, PageCount /* pages so far */ };
+enum class SysVarKind { PageNumber, PrintDateTime, PrintDate };
 
 enum class LineDir { Horizontal, Vertical };
 

@@ -1,0 +1,147 @@
+// Devices that draw through QPainter: screen preview, printer, PNG.
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+
+#include "reporting/Devices.h"
+#include "reporting/Fonts.h"
+#include "reporting/Generator.h"
+#include "reporting/Report.h"
+
+namespace rpt {
+
+namespace {
+// Drawing happens in hundredths of a millimetre, so integer font pixel sizes stay exact to
+// within a fraction of a percent.
+constexpr double kUnits = 100.0;
+constexpr double kMMPerPt = 25.4 / 72.0;
+
+QFont fontFor(const FontFace *face, float sizePt) {
+    static QHash<QPair<const FontFace *, int>, QFont> cache;
+    const int px = qMax(1, qRound(sizePt * kMMPerPt * kUnits));
+    const auto key = qMakePair(face, px);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QFont f = face->qfont();
+        f.setPixelSize(px);
+        it = cache.insert(key, f);
+    }
+    return *it;
+}
+
+void setupPrinter(QPrinter &printer, const QSizeF &sizeMM) {
+    printer.setFullPage(true);
+    const bool landscape = sizeMM.width() > sizeMM.height();
+    const QSizeF portrait = landscape ? sizeMM.transposed() : sizeMM;
+    QPageSize ps(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    printer.setPageLayout(QPageLayout(ps, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+}
+}  // namespace
+
+void renderPage(QPainter &painter, const Page &page, double pxPerMM) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.scale(pxPerMM / kUnits, pxPerMM / kUnits);
+    auto r = [](const QRectF &mm) {
+        return QRectF(mm.x() * kUnits, mm.y() * kUnits, mm.width() * kUnits, mm.height() * kUnits);
+    };
+    for (const Command &c : page.commands) {
+        if (const TextCmd *t = std::get_if<TextCmd>(&c)) {
+            if (!t->face) continue;
+            painter.setFont(fontFor(t->face, t->sizePt));
+            painter.setPen(QColor::fromRgba(t->color));
+            painter.drawText(QPointF(t->x * kUnits, t->baseline * kUnits), t->text);
+        } else if (const LineCmd *l = std::get_if<LineCmd>(&c)) {
+            QPen pen(QColor::fromRgba(l->color), l->weightPt * kMMPerPt * kUnits);
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            painter.drawLine(QPointF(l->from.x() * kUnits, l->from.y() * kUnits),
+                             QPointF(l->to.x() * kUnits, l->to.y() * kUnits));
+        } else if (const RectCmd *rc = std::get_if<RectCmd>(&c)) {
+            if (rc->filled) painter.fillRect(r(rc->rect), QColor::fromRgba(rc->fill));
+            if (rc->penPt > 0) {
+                QPen pen(QColor::fromRgba(rc->pen), rc->penPt * kMMPerPt * kUnits);
+                pen.setJoinStyle(Qt::MiterJoin);
+                painter.setPen(pen);
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(r(rc->rect));
+            }
+        } else if (const ImageCmd *im = std::get_if<ImageCmd>(&c)) {
+            painter.drawImage(r(im->rect), im->image);
+        }
+    }
+    painter.restore();
+}
+
+void printPages(QPrinter &printer, const std::vector<PagePtr> &pages) {
+    if (pages.empty()) return;
+    setupPrinter(printer, pages.front()->sizeMM);
+    QPainter painter;
+    if (!painter.begin(&printer)) throw Error(QStringLiteral("The printer could not be started"));
+    const double pxPerMM = printer.resolution() / 25.4;
+    bool first = true;
+    for (const PagePtr &p : pages) {
+        if (!first && !printer.newPage()) {
+            painter.end();
+            throw Error(QStringLiteral("The printer refused a new page"));
+        }
+        first = false;
+        renderPage(painter, *p, pxPerMM);
+    }
+    painter.end();
+}
+
+void printReport(QPrinter &printer, Report &report) {
+    Generator gen(report);
+    PagePtr p = gen.nextPage();
+    if (!p) return;
+    setupPrinter(printer, p->sizeMM);
+    QPainter painter;
+    if (!painter.begin(&printer)) throw Error(QStringLiteral("The printer could not be started"));
+    const double pxPerMM = printer.resolution() / 25.4;
+    for (bool first = true; p; p = gen.nextPage(), first = false) {
+        if (!first && !printer.newPage()) {
+            painter.end();
+            throw Error(QStringLiteral("The printer refused a new page"));
+        }
+        renderPage(painter, *p, pxPerMM);
+    }
+    painter.end();
+}
+
+QImage pageImage(const Page &page, int dpi) {
+    const double pxPerMM = dpi / 25.4;
+    QImage img(qMax(1, qRound(page.sizeMM.width() * pxPerMM)),
+               qMax(1, qRound(page.sizeMM.height() * pxPerMM)), QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(pxPerMM * 1000));
+    img.setDotsPerMeterY(qRound(pxPerMM * 1000));
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    renderPage(painter, page, pxPerMM);
+    painter.end();
+    return img;
+}
+
+void writePng(const Page &page, const QString &file, int dpi) {
+    if (!pageImage(page, dpi).save(file, "PNG"))
+        throw Error(QStringLiteral("Cannot write %1").arg(file));
+}
+
+int exportPng(Report &report, const QString &pattern, int dpi) {
+    Generator gen(report);
+    int n = 0;
+    while (PagePtr p = gen.nextPage()) {
+        writePng(*p, pattern.arg(p->index + 1), dpi);
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace rpt

@@ -17,7 +17,9 @@ class ModuleApplication : public QObject {
 public:
     // The one instance; uses the host's QApplication when there is one, else creates one.
     static ModuleApplication *instance();
-    static void destroyInstance();  // deletes every owned object (unload)
+    static bool exists();
+    // Deletes every owned object (unload), and the QApplication when this module created it.
+    static void destroyInstance();
 
     // Exception event. Unset: a plain message box with the exception's text.
     std::function<void(const std::exception &)> OnException;
@@ -44,5 +46,9 @@ private:
 
 // Shows `text` in a message box with a warning icon and an OK button (caption as given).
 void warningBox(const QString &text, const QString &caption = QString());
+
+// Replaces the message box of warningBox (and of handleException without OnException) by a
+// call of `hook`: for hosts that show messages their own way, and for tests. Empty: the box.
+void setWarningBoxHook(std::function<void(const QString &text, const QString &caption)> hook);
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <vector>
 
 namespace i18n {
@@ -35,11 +36,19 @@ public:
              const QString &spanish = {}, const QString &english = {});
     void apply(int language);  // applied at once on binding and on every dispatcher change
     int language() const { return m_language; }
+    LangDispatcher *dispatcher() const { return m_dispatcher; }
 private:
-    struct Row { QString component, property, texts[3], designed; bool captured = false; };
+    struct Row { QString component, property, texts[3]; QVariant designed; bool captured = false; };
+    void applyRow(Row &row);
+    QPointer<LangDispatcher> m_dispatcher;
     QPointer<QObject> m_window;
     std::vector<Row> m_rows;
     int m_language = 1;
 };
+
+// The dispatcher every window follows: the data module's, once it has registered it; before
+// that (or in a program without the data module) a process-wide default one.
+LangDispatcher *mainDispatcher();
+void setMainDispatcher(LangDispatcher *dispatcher);  // nullptr: back to the default
 
 }  // namespace i18n

@@ -1,0 +1,640 @@
+// The db layer on one backend per binary (db_sqlite, db_postgres), from one table of cases.
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "db/Backend.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "db/SqliteHook.h"
+#include "pg/PgTestDb.h"
+
+using db::Driver;
+using db::FieldType;
+
+namespace {
+
+#ifdef FREIGHT_DB_TEST_POSTGRES
+const Driver kBackends[] = {Driver::PostgreSQL};
+#else
+const Driver kBackends[] = {Driver::SQLite};
+#endif
+
+std::string backendName(const ::testing::TestParamInfo<Driver> &info) {
+    return info.param == Driver::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+class DbTest : public ::testing::TestWithParam<Driver> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Driver::SQLite) {
+            ASSERT_TRUE(m_dir.isValid());
+            m_target = m_dir.path();
+        } else {
+            m_pg = std::make_unique<PgTestDb>();
+            if (!m_pg->available()) GTEST_SKIP() << m_pg->skipReason().toStdString();
+            m_target = m_pg->conninfo();
+        }
+        m_db = std::make_unique<db::Database>();
+        m_db->setDatabaseName(QStringLiteral("Data_Base"));
+        m_db->Params().setValues(QStringLiteral("SERVER NAME"), m_target);
+        if (pg()) exec(QStringLiteral("CREATE SCHEMA orvel"));
+    }
+    void TearDown() override {
+        m_db.reset();
+        db::setSqliteConnectionHook({});
+    }
+
+    bool pg() const { return GetParam() == Driver::PostgreSQL; }
+    QString per(const char *sqlite, const char *postgres) const {
+        return QString::fromUtf8(pg() ? postgres : sqlite);
+    }
+
+    void exec(const QString &sql) {
+        db::Query q;
+        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().Add(sql);
+        q.ExecSQL();
+    }
+    std::unique_ptr<db::Query> open(const QString &sql, bool uniDirectional = false) {
+        auto q = std::make_unique<db::Query>();
+        q->setDatabaseName(QStringLiteral("data_base"));
+        q->setUniDirectional(uniDirectional);
+        q->SQL().Add(sql);
+        q->Open();
+        return q;
+    }
+
+    // A table with one column of every type the layer knows.
+    void createTypedTable() {
+        exec(per("CREATE TABLE orvel.typed (id INTEGER, i INTEGER, f REAL, n NUMERIC(12,2), t TEXT, "
+                 "d DATE, dt TIMESTAMP, b BLOB)",
+                 "CREATE TABLE orvel.typed (id integer, i bigint, f double precision, n numeric(12,2), t text, "
+                 "d date, dt timestamp, b bytea)"));
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<PgTestDb> m_pg;
+    QString m_target;
+    std::unique_ptr<db::Database> m_db;
+};
+
+// ---- parameters ----
+
+#ifndef FREIGHT_DB_TEST_POSTGRES  // backend-independent cases run once, in db_sqlite
+
+struct ParamCase {
+    const char *sql;
+    std::vector<const char *> names;  // distinct, as written
+    const char *rewritten;            // with PostgreSQL placeholders
+};
+
+const ParamCase kParamCases[] = {
+    {"select :a + :A + :b", {"a", "b"}, "select $1 + $1 + $2"},
+    {"select :1, :2, :1", {"1", "2"}, "select $1, $2, $1"},
+    {"select :x::integer, CAST(:y AS text)", {"x", "y"}, "select $1::integer, CAST($2 AS text)"},
+    {"select 'it''s :no', \"col:no\" from t", {}, "select 'it''s :no', \"col:no\" from t"},
+    {"select 1 -- :no\n + :yes", {"yes"}, "select 1 -- :no\n + $1"},
+    {"select /* :no\n :no */ :yes", {"yes"}, "select /* :no\n :no */ $1"},
+    {"a := 1; b : c; d:", {}, "a := 1; b : c; d:"},
+    {"where k = :Key and :key_2 > 0 and x=:KEY", {"Key", "key_2"}, "where k = $1 and $2 > 0 and x=$1"},
+    {"select ':' || :v || 'x'", {"v"}, "select ':' || $1 || 'x'"},
+};
+
+class ParamParse : public ::testing::TestWithParam<ParamCase> {};
+
+TEST_P(ParamParse, NamesAndPlaceholders) {
+    const ParamCase &c = GetParam();
+    const QString sql = QString::fromUtf8(c.sql);
+    std::vector<QString> expected;
+    for (const char *n : c.names) expected.push_back(QString::fromUtf8(n));
+    EXPECT_EQ(db::parameterNames(sql), expected);
+
+    struct Pg : db::Backend {
+        Driver driver() const override { return Driver::PostgreSQL; }
+        void *native() const override { return nullptr; }
+        bool ownsConnection() const override { return false; }
+        QString placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
+        std::unique_ptr<db::ResultSet> run(const QString &, const std::vector<db::BoundParam> &) override { return {}; }
+        void exec(const QString &, const std::vector<db::BoundParam> &) override {}
+        bool alive() const override { return true; }
+    } backend;
+    std::vector<QString> lower;
+    EXPECT_EQ(db::bindNamedParameters(sql, &backend, &lower).toStdString(), std::string(c.rewritten));
+    ASSERT_EQ(lower.size(), expected.size());
+    for (size_t i = 0; i < lower.size(); ++i) EXPECT_EQ(lower[i], expected[i].toLower());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParamParse, ::testing::ValuesIn(kParamCases));
+#endif
+
+TEST_P(DbTest, RepeatedAndNumericParametersTakeOneValue) {
+    auto q = std::make_unique<db::Query>();
+    q->setDatabaseName(QStringLiteral("DATA_BASE"));
+    q->SQL().Add(per("select :a + :A * 10 + :1 * 100 as r, ':a' as lit", "select :a + :A * 10 + :1 * 100 as r, ':a'::text as lit"));
+    ASSERT_EQ(q->ParamCount(), 2);
+    q->ParamByName(QStringLiteral("A")).setAsInteger(2);
+    q->ParamByName(QStringLiteral("1")).setAsInteger(3);
+    q->Open();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("R")).AsInteger(), 322);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("lit")).AsString(), QStringLiteral(":a"));
+}
+
+TEST_P(DbTest, CastsLiteralsAndCommentsAreLeftAlone) {
+    const QString sql = pg() ? QStringLiteral("select :v::integer + 1 as r, 'x:y''z' as s -- :gone\n, \"q:r\" from (select 1 as \"q:r\") w")
+                             : QStringLiteral("select CAST(:v AS integer) + 1 as r, 'x:y''z' as s -- :gone\n, \"q:r\" from (select 1 as \"q:r\") w");
+    auto q = std::make_unique<db::Query>();
+    q->setDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL().Add(sql);
+    ASSERT_EQ(q->ParamCount(), 1);
+    q->Params(0).setAsString(QStringLiteral("41"));
+    q->Open();
+    EXPECT_EQ(q->Fields(0).AsInteger(), 42);
+    EXPECT_EQ(q->Fields(1).AsString(), QStringLiteral("x:y'z"));
+    EXPECT_EQ(q->Fields(2).AsInteger(), 1);
+}
+
+TEST_P(DbTest, UnboundParameterIsNamedInTheError) {
+    auto q = std::make_unique<db::Query>();
+    q->setDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL().Add(QStringLiteral("select :first as a, :Second as b"));
+    q->ParamByName(QStringLiteral("first")).setAsInteger(1);
+    try {
+        q->Open();
+        FAIL() << "opened with an unbound parameter";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Second"))) << e.what();
+    }
+    EXPECT_FALSE(q->Active());
+    EXPECT_THROW(q->ParamByName(QStringLiteral("third")), db::Error);
+}
+
+// ---- values and types ----
+
+TEST_P(DbTest, ValuesOfEveryTypeAndTheirNulls) {
+    createTypedTable();
+    QByteArray blob;
+    for (int i = 0; i < 256; ++i) blob.append(char(i));
+    const QDate date(2024, 2, 29);
+    const QDateTime stamp(QDate(2023, 12, 31), QTime(23, 59, 58));
+
+    db::Query ins;
+    ins.setDatabaseName(QStringLiteral("Data_Base"));
+    ins.SQL().Add(QStringLiteral("INSERT INTO orvel.typed VALUES (:id, :i, :f, :n, :t, :d, :dt, :b)"));
+    ins.ParamByName(QStringLiteral("id")).setAsInteger(1);
+    ins.ParamByName(QStringLiteral("i")).setAsInteger(9007199254740993LL);
+    ins.ParamByName(QStringLiteral("f")).setAsFloat(-1.25);
+    ins.ParamByName(QStringLiteral("n")).setAsFloat(1234.56);
+    ins.ParamByName(QStringLiteral("t")).setAsString(QStringLiteral("Ação 'x' \"y\""));
+    ins.ParamByName(QStringLiteral("d")).setAsDate(date);
+    ins.ParamByName(QStringLiteral("dt")).setAsDateTime(stamp);
+    ins.ParamByName(QStringLiteral("b")).setAsBlob(blob);
+    ins.ExecSQL();
+    // Same statement, every value null; then an empty (not null) blob and text.
+    for (int i = 0; i < ins.ParamCount(); ++i) ins.Params(i).Clear();
+    ins.ParamByName(QStringLiteral("id")).setAsInteger(2);
+    ins.ExecSQL();
+    ins.ParamByName(QStringLiteral("id")).setAsInteger(3);
+    ins.ParamByName(QStringLiteral("t")).setAsString(QString(""));
+    ins.ParamByName(QStringLiteral("b")).setAsBlob(QByteArray());
+    ins.ExecSQL();
+
+    auto q = open(QStringLiteral("SELECT i, f, n, t, d, dt, b FROM orvel.typed ORDER BY id"));
+    const FieldType types[] = {FieldType::Integer, FieldType::Float, FieldType::Float, FieldType::Text,
+                               FieldType::Date, FieldType::DateTime, FieldType::Blob};
+    ASSERT_EQ(q->FieldCount(), 7);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(q->Fields(i).DataType(), types[i]) << "column " << i;
+
+    EXPECT_EQ(q->FieldByName(QStringLiteral("I")).AsInteger(), 9007199254740993LL);
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("f")).AsFloat(), -1.25);
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("n")).AsFloat(), 1234.56);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("n")).AsString(), QStringLiteral("1234.56"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("t")).AsString(), QStringLiteral("Ação 'x' \"y\""));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("d")).AsDate(), date);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("d")).AsString(), QStringLiteral("2024-02-29"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("dt")).AsDateTime(), stamp);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("b")).AsBytes(), blob);
+    EXPECT_EQ(q->value(4).typeId(), QMetaType::QDate);
+    EXPECT_EQ(q->value(5).typeId(), QMetaType::QDateTime);
+    for (int i = 0; i < 7; ++i) EXPECT_FALSE(q->Fields(i).IsNull()) << "column " << i;
+
+    q->Next();
+    ASSERT_FALSE(q->Eof());
+    for (int i = 0; i < 7; ++i) {
+        const db::Field &f = q->Fields(i);
+        EXPECT_TRUE(f.IsNull()) << "column " << i;
+        EXPECT_FALSE(f.AsVariant().isValid());
+        EXPECT_EQ(f.AsInteger(), 0);
+        EXPECT_EQ(f.AsFloat(), 0.0);
+        EXPECT_TRUE(f.AsString().isEmpty());
+        EXPECT_FALSE(f.AsDateTime().isValid());
+        EXPECT_FALSE(f.AsDate().isValid());
+        EXPECT_EQ(f.DataType(), types[i]) << "a null keeps the column's type";
+    }
+
+    q->Next();
+    ASSERT_FALSE(q->Eof());
+    EXPECT_FALSE(q->FieldByName(QStringLiteral("b")).IsNull());
+    EXPECT_TRUE(q->FieldByName(QStringLiteral("b")).AsBytes().isEmpty());
+    EXPECT_FALSE(q->FieldByName(QStringLiteral("t")).IsNull());
+    q->Next();
+    EXPECT_TRUE(q->Eof());
+}
+
+TEST_P(DbTest, DatesAndDateTimesFilterAsBoundValues) {
+    createTypedTable();
+    exec(per("INSERT INTO orvel.typed (id, d, dt) VALUES (1, '2024-01-31', '2024-01-31 08:00:00'),"
+             " (2, '2024-02-01', '2024-02-01 17:30:15')",
+             "INSERT INTO orvel.typed (id, d, dt) VALUES (1, '2024-01-31', '2024-01-31 08:00:00'),"
+             " (2, '2024-02-01', '2024-02-01 17:30:15')"));
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().Add(QStringLiteral("SELECT id, dt FROM orvel.typed WHERE d >= :from AND dt < :until ORDER BY id"));
+    q.ParamByName(QStringLiteral("from")).setAsDate(QDate(2024, 2, 1));
+    q.ParamByName(QStringLiteral("until")).setAsDateTime(QDateTime(QDate(2024, 2, 1), QTime(17, 30, 16)));
+    q.Open();
+    ASSERT_FALSE(q.IsEmpty());
+    EXPECT_EQ(q.Fields(0).AsInteger(), 2);
+    EXPECT_EQ(q.Fields(1).AsDateTime(), QDateTime(QDate(2024, 2, 1), QTime(17, 30, 15)));
+    EXPECT_EQ(q.Fields(1).AsDate(), QDate(2024, 2, 1));
+    EXPECT_EQ(q.Fields(1).AsString(), QStringLiteral("2024-02-01 17:30:15"));
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+}
+
+// Expression columns: SQLite takes the type of the first non-null value, PostgreSQL the result type.
+struct ExprCase {
+    const char *sqlite;
+    const char *postgres;
+    FieldType type;
+    const char *text;
+};
+
+const ExprCase kExprCases[] = {
+    {"1 + 1", "1 + 1", FieldType::Integer, "2"},
+    {"2.5 * 2", "2.5 * 2", FieldType::Float, "5"},
+    {"'ab' || 'c'", "'ab' || 'c'", FieldType::Text, "abc"},
+    {"date('2024-03-01')", "date '2024-03-01'", FieldType::Date, "2024-03-01"},
+    {"datetime('2024-03-01 10:11:12')", "timestamp '2024-03-01 10:11:12'", FieldType::DateTime, "2024-03-01 10:11:12"},
+    {"x'00ff'", "'\\x00ff'::bytea", FieldType::Blob, nullptr},
+    {"'2024-3-1'", "'2024-3-1'::text", FieldType::Text, "2024-3-1"},
+};
+
+TEST_P(DbTest, ExpressionColumnTypes) {
+    for (const ExprCase &c : kExprCases) {
+        SCOPED_TRACE(c.sqlite);
+        // The first row is null: the type still comes from the value seen later.
+        auto q = open(QStringLiteral("SELECT v FROM (SELECT 1 AS k, NULL AS v UNION ALL SELECT 2, %1) s ORDER BY k")
+                          .arg(QString::fromUtf8(pg() ? c.postgres : c.sqlite)));
+        ASSERT_TRUE(q->Fields(0).IsNull());
+        q->Next();
+        EXPECT_EQ(q->Fields(0).DataType(), c.type);
+        if (c.text) EXPECT_EQ(q->Fields(0).AsString(), QString::fromUtf8(c.text));
+        else EXPECT_EQ(q->Fields(0).AsBytes(), QByteArray("\x00\xff", 2));
+    }
+}
+
+// ---- errors ----
+
+TEST_P(DbTest, ErrorsCarryTheDatabaseMessage) {
+    try {
+        open(QStringLiteral("SELECT * FROM orvel.no_such_table"));
+        FAIL() << "no error";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no_such_table"))) << e.what();
+    }
+    try {
+        exec(QStringLiteral("INSERT INTO orvel.nowhere VALUES (1)"));
+        FAIL() << "no error";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("nowhere"))) << e.what();
+    }
+    // The connection stays usable after an error.
+    EXPECT_EQ(open(QStringLiteral("SELECT 7 AS x"))->Fields(0).AsInteger(), 7);
+
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Other_Base"));
+    q.SQL().Add(QStringLiteral("SELECT 1"));
+    try {
+        q.Open();
+        FAIL() << "no error";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Other_Base"))) << e.what();
+    }
+}
+
+TEST_P(DbTest, ConnectErrorNamesTargetButNeverThePassword) {
+    db::Database other;
+    other.setDatabaseName(QStringLiteral("Broken"));
+    const QString target = pg() ? m_pg->adminConninfo() + QStringLiteral(" dbname=freight_missing_db")
+                                : m_dir.filePath(QStringLiteral("missing"));
+    other.Params().setValues(QStringLiteral("SERVER NAME"), target);
+    other.Params().setValues(QStringLiteral("PASSWORD"), QStringLiteral("Sekret-Pass-123"));
+    try {
+        other.Open();
+        FAIL() << "no error";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().contains(pg() ? QStringLiteral("freight_missing_db") : target)) << e.what();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("Sekret"))) << e.what();
+    }
+    EXPECT_FALSE(other.Connected());
+}
+
+// ---- connection ownership ----
+
+TEST_P(DbTest, AfterConnectRunsOnOwnConnectionOnly) {
+    m_db->Close();  // the fixture may have connected already
+    int calls = 0;
+    m_db->AfterConnect = [&](db::Database *sender) {
+        ++calls;
+        EXPECT_EQ(sender, m_db.get());
+        // Runs on the connection being opened: a temporary table stays visible afterwards.
+        db::Query q;
+        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().Add(QStringLiteral("CREATE TEMP TABLE after_connect (v integer)"));
+        q.ExecSQL();
+    };
+    auto q = open(QStringLiteral("SELECT count(*) AS n FROM after_connect"));  // connects on demand
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(q->Fields(0).AsInteger(), 0);
+    open(QStringLiteral("SELECT 1"));
+    EXPECT_EQ(calls, 1);
+    m_db->Close();
+    m_db->Open();
+    EXPECT_EQ(calls, 2);
+    m_db->Close();
+
+    // A failing handler fails the open and leaves the database disconnected.
+    m_db->AfterConnect = [&](db::Database *) { throw db::Error(QStringLiteral("role refused")); };
+    EXPECT_THROW(m_db->Open(), db::Error);
+    EXPECT_FALSE(m_db->Connected());
+}
+
+TEST_P(DbTest, AdoptsHostHandleAndLetsGoWithoutClosingIt) {
+    int afterConnect = 0;
+    m_db->AfterConnect = [&](db::Database *) { ++afterConnect; };
+    std::vector<QString> hookUsers;
+    db::setSqliteConnectionHook([&](sqlite3 *, const QString &user) { hookUsers.push_back(user); });
+
+    // The host's own connection with a table of its own.
+    sqlite3 *lite = nullptr;
+    PGconn *conn = nullptr;
+    db::NativeHandle handle;
+    auto hostExec = [&](const char *sql) -> bool {
+        if (lite) return sqlite3_exec(lite, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        PGresult *r = PQexec(conn, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        return ok;
+    };
+    if (pg()) {
+        conn = PQconnectdb(m_pg->conninfo().toUtf8().constData());
+        ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
+        handle = {Driver::PostgreSQL, conn};
+    } else {
+        ASSERT_EQ(sqlite3_open(":memory:", &lite), SQLITE_OK);
+        handle = {Driver::SQLite, lite};
+    }
+    ASSERT_TRUE(hostExec("CREATE TEMP TABLE host_t (v integer)"));
+    ASSERT_TRUE(hostExec("INSERT INTO host_t VALUES (5)"));
+
+    m_db->setHandle(handle);
+    EXPECT_TRUE(m_db->Connected());
+    EXPECT_EQ(m_db->driver(), GetParam());
+    EXPECT_EQ(m_db->Handle().native, handle.native);
+    auto q = open(QStringLiteral("SELECT v FROM host_t"));
+    EXPECT_EQ(q->Fields(0).AsInteger(), 5);
+    EXPECT_EQ(afterConnect, 0);
+    if (!pg()) {
+        ASSERT_EQ(hookUsers.size(), 1u);
+        EXPECT_TRUE(hookUsers[0].isEmpty());
+    }
+
+    m_db->setHandle(nullptr);
+    EXPECT_FALSE(q->Active()) << "letting go closes the queries on the handle";
+    EXPECT_FALSE(m_db->Connected());
+    EXPECT_TRUE(hostExec("INSERT INTO host_t VALUES (6)")) << "the host's handle must still work";
+    if (lite) sqlite3_close(lite);
+    if (conn) PQfinish(conn);
+
+    // Own connection afterwards: AfterConnect runs, and the hook sees the user name.
+    m_db->Params().setValues(QStringLiteral("USER NAME"), pg() ? QStringLiteral("postgres") : QStringLiteral("ana"));
+    m_db->Open();
+    EXPECT_EQ(afterConnect, 1);
+    if (!pg()) {
+        ASSERT_EQ(hookUsers.size(), 2u);
+        EXPECT_EQ(hookUsers[1], QStringLiteral("ana"));
+    }
+}
+
+TEST_P(DbTest, DatabaseIsFoundByNameInAnyCase) {
+    EXPECT_EQ(db::Database::find(QStringLiteral("data_base")), m_db.get());
+    EXPECT_EQ(db::Database::find(QStringLiteral("DATA_BASE")), m_db.get());
+    EXPECT_EQ(db::Database::find(QStringLiteral("Data_Bases")), nullptr);
+    m_db->setDatabaseName(QStringLiteral("Renamed"));
+    EXPECT_EQ(db::Database::find(QStringLiteral("data_base")), nullptr);
+    EXPECT_EQ(db::Database::find(QStringLiteral("renamed")), m_db.get());
+    db::Database *raw = m_db.get();
+    m_db.reset();
+    EXPECT_EQ(db::Database::find(QStringLiteral("renamed")), nullptr);
+    (void)raw;
+}
+
+// ---- query life cycle ----
+
+TEST_P(DbTest, ChangingSqlClosesTheQueryAndKeepsValuesOfNamesThatStay) {
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().Add(QStringLiteral("SELECT :a AS x"));
+    q.ParamByName(QStringLiteral("a")).setAsInteger(4);
+    q.Open();
+    ASSERT_TRUE(q.Active());
+
+    q.SQL().Add(QStringLiteral(", :b AS y"));
+    EXPECT_FALSE(q.Active());
+    ASSERT_EQ(q.ParamCount(), 2);
+    EXPECT_EQ(q.ParamByName(QStringLiteral("A")).Value().toLongLong(), 4);
+    EXPECT_EQ(q.ParamByName(QStringLiteral("b")).DataType(), db::ParamType::Unbound);
+    q.ParamByName(QStringLiteral("b")).setAsString(QStringLiteral("z"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("x")).AsInteger(), 4);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("y")).AsString(), QStringLiteral("z"));
+
+    q.SQL().Clear();
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(q.ParamCount(), 0);
+    EXPECT_EQ(q.FindParam(QStringLiteral("a")), nullptr);
+}
+
+TEST_P(DbTest, ClosingOrDeletingTheDatabaseClosesItsQueries) {
+    auto a = open(QStringLiteral("SELECT 1 AS v UNION ALL SELECT 2"));
+    auto b = open(QStringLiteral("SELECT 3 AS v"), true);
+    m_db->Close();
+    EXPECT_FALSE(a->Active());
+    EXPECT_FALSE(b->Active());
+    EXPECT_TRUE(a->Eof());
+    EXPECT_TRUE(a->Fields(0).IsNull());
+    EXPECT_FALSE(m_db->Connected());
+
+    a->Open();  // reconnects on demand
+    EXPECT_TRUE(m_db->Connected());
+    m_db.reset();
+    EXPECT_FALSE(a->Active());
+    a->Next();
+    EXPECT_TRUE(a->Fields(0).IsNull());
+    EXPECT_THROW(a->Open(), db::Error);
+}
+
+TEST_P(DbTest, BufferedAndStreamedReading) {
+    const QString many = QStringLiteral(
+        "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < :count) SELECT n FROM c");
+    auto sumAll = [](db::Query &q) {
+        qint64 sum = 0;
+        int rows = 0;
+        for (q.First(); !q.Eof(); q.Next()) {
+            sum += q.Fields(0).AsInteger();
+            ++rows;
+        }
+        return std::make_pair(rows, sum);
+    };
+    const int count = 100000;
+    const qint64 expected = qint64(count) * (count + 1) / 2;
+
+    db::Query s;
+    s.setDatabaseName(QStringLiteral("Data_Base"));
+    s.setUniDirectional(true);
+    s.SQL().Add(many);
+    s.ParamByName(QStringLiteral("count")).setAsInteger(count);
+    s.Open();
+    EXPECT_EQ(sumAll(s), std::make_pair(count, expected));
+    EXPECT_EQ(sumAll(s), std::make_pair(count, expected)) << "First reruns a forward-only query";
+    EXPECT_THROW(s.RecordCount(), db::Error);
+
+    // A statement on the same connection while a stream is half read: both keep working.
+    s.First();
+    for (int i = 0; i < 10; ++i) s.Next();
+    EXPECT_EQ(s.Fields(0).AsInteger(), 11);
+    auto other = open(QStringLiteral("SELECT 99 AS x"));
+    EXPECT_EQ(other->Fields(0).AsInteger(), 99);
+    qint64 rest = 0;
+    int rows = 0;
+    for (; !s.Eof(); s.Next(), ++rows) rest += s.Fields(0).AsInteger();
+    EXPECT_EQ(rows, count - 10);
+    EXPECT_EQ(rest, expected - 55);
+
+    db::Query b;
+    b.setDatabaseName(QStringLiteral("Data_Base"));
+    b.SQL().Add(many);
+    b.ParamByName(QStringLiteral("count")).setAsInteger(1000);
+    b.Open();
+    EXPECT_EQ(b.RecNo(), 0);
+    b.Next();
+    b.Next();
+    EXPECT_EQ(b.Fields(0).AsInteger(), 3);
+    EXPECT_EQ(b.RecordCount(), 1000);
+    EXPECT_EQ(b.Fields(0).AsInteger(), 3) << "counting does not move";
+    b.MoveTo(999);
+    EXPECT_EQ(b.Fields(0).AsInteger(), 1000);
+    b.Next();
+    EXPECT_TRUE(b.Eof());
+    b.First();
+    EXPECT_FALSE(b.Eof());
+    EXPECT_EQ(b.Fields(0).AsInteger(), 1);
+    EXPECT_THROW(b.MoveTo(1000), db::Error);
+
+    b.ParamByName(QStringLiteral("count")).setAsInteger(0);
+    b.SQL().Set(0, many + QStringLiteral(" WHERE n > 1"));
+    b.Open();
+    EXPECT_TRUE(b.IsEmpty());
+    EXPECT_TRUE(b.Eof());
+    EXPECT_EQ(b.RecordCount(), 0);
+}
+
+TEST_P(DbTest, FieldsByIndexAndNameWithDisplayName) {
+    auto q = open(QStringLiteral("SELECT 1 AS codigo, 'x' AS nome"));
+    ASSERT_EQ(q->FieldCount(), 2);
+    EXPECT_EQ(q->Fields(1).Index(), 1);
+    EXPECT_EQ(&q->FieldByName(QStringLiteral("NOME")), &q->Fields(1));
+    EXPECT_EQ(q->FindField(QStringLiteral("absent")), nullptr);
+    EXPECT_THROW(q->FieldByName(QStringLiteral("absent")), db::Error);
+    EXPECT_EQ(q->Fields(0).DisplayName(), q->Fields(0).FieldName());
+    q->Fields(0).setDisplayName(QStringLiteral("Código"));
+    q->Open();
+    EXPECT_EQ(q->Fields(0).DisplayName(), QStringLiteral("Código")) << "kept when the same column comes back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbTest, ::testing::ValuesIn(kBackends), backendName);
+
+// ---- targets (no server needed) ----
+
+#ifndef FREIGHT_DB_TEST_POSTGRES
+
+TEST(DbTargets, DriverOfTarget) {
+    QTemporaryDir dir;
+    EXPECT_EQ(db::driverOfTarget(dir.path()), Driver::SQLite);
+    EXPECT_EQ(db::driverOfTarget(QStringLiteral("postgresql://u@h/db")), Driver::PostgreSQL);
+    EXPECT_EQ(db::driverOfTarget(QStringLiteral("postgres://h/db")), Driver::PostgreSQL);
+    EXPECT_EQ(db::driverOfTarget(QStringLiteral("host=/tmp dbname=x")), Driver::PostgreSQL);
+    EXPECT_EQ(db::driverOfTarget(dir.filePath(QStringLiteral("nothing"))), Driver::None);
+    EXPECT_EQ(db::driverOfTarget(QString()), Driver::None);
+}
+
+TEST(DbTargets, OpenErrorsNameTheTargetAndHideThePassword) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("nothing"));
+    try {
+        db::openTarget(missing);
+        FAIL() << "no error";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().contains(missing)) << e.what();
+    }
+    // Port 1 on the loopback refuses at once.
+    const QString targets[] = {QStringLiteral("postgresql://ana:Sekret99@127.0.0.1:1/erp"),
+                               QStringLiteral("host=127.0.0.1 port=1 dbname=erp password=Sekret99 user=ana")};
+    for (const QString &t : targets) {
+        try {
+            db::openTarget(t, QString(), QStringLiteral("Other-Sekret"));
+            FAIL() << "no error";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("127.0.0.1"))) << e.what();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("Sekret"))) << e.what();
+        }
+    }
+}
+
+TEST(DbTargets, SqliteDirectoryAttachesOneFilePerSchema) {
+    QTemporaryDir dir;
+    {
+        QFile extra(dir.filePath(QStringLiteral("extra.db")));
+        ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+    }
+    auto backend = db::openTarget(dir.path());
+    ASSERT_EQ(backend->driver(), Driver::SQLite);
+    EXPECT_TRUE(backend->ownsConnection());
+    backend->exec(QStringLiteral("CREATE TABLE orvel_fis.empresa (codigo_empresa INTEGER)"), {});
+    backend->exec(QStringLiteral("CREATE TABLE extra.t (v INTEGER)"), {});
+    backend.reset();
+    for (const char *s : {"orvel", "orvel_fis", "orvel_pec", "orvel_ven", "orvel_mat", "orvel_fin", "orvel_pcp"})
+        EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromLatin1(s) + QStringLiteral(".db")))) << s;
+
+    // The table lives in its schema's file: visible again on a new connection.
+    auto again = db::openTarget(dir.path());
+    auto rs = again->run(QStringLiteral("SELECT count(*) FROM orvel_fis.empresa"), {});
+    std::vector<QVariant> row;
+    ASSERT_TRUE(rs->next(row));
+    EXPECT_EQ(row[0].toLongLong(), 0);
+}
+
+#endif
+
+}  // namespace
+
+namespace db {
+void PrintTo(Driver d, std::ostream *os) { *os << (d == Driver::SQLite ? "SQLite" : "PostgreSQL"); }
+}  // namespace db

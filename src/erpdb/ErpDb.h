@@ -1,0 +1,91 @@
+#pragma once
+// The ERP database as this project ships it for SQLite and PostgreSQL: its schema, the
+// routines the module calls, and a generator of demo data.
+//
+// A target names a database: a directory (SQLite: one <schema>.db file per schema) or a
+// libpq connection string / URI (PostgreSQL).
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct sqlite3;
+struct pg_conn;
+
+namespace db {
+class Backend;
+}
+
+namespace erpdb {
+
+enum class TargetKind { Invalid, SQLite, PostgreSQL };
+
+// PostgreSQL for postgresql:// / postgres:// URIs and key=value strings, else a directory path
+// (which need not exist yet). Invalid for an empty text.
+TargetKind targetKind(const QString &target);
+// The target as it may be shown: any password is masked.
+QString displayTarget(const QString &target);
+
+// The ERP schemas, in creation order.
+QStringList schemaNames();
+
+// Creates whatever tables, indexes and routines are missing; existing objects and rows are
+// kept. A SQLite directory is created when absent (its parent must exist). Throws db::Error
+// whose text names the target.
+void createSchema(const QString &target);
+// The same on an open connection of the db layer (SQLite: the schemas attached by name).
+void createSchema(db::Backend &backend);
+void createSchemaSqlite(sqlite3 *conn);
+void createSchemaPostgres(pg_conn *conn);
+
+// SQLite: registers the ERP routines (get_empresa, set_empresa, set_nls_parameters,
+// permissao_empresa, mensagem_erro, peso_vivo_lote, peso_carcaca_lote,
+// aliquta_funrural_pecuarista, valor_fundesa_cabeca, db_user) on every connection the db layer
+// opens or adopts. Safe to call more than once.
+void installSqliteRoutines();
+// The same registration on a connection opened by someone else. `user` is the connection's
+// database user; empty keeps the user of an earlier registration, else the OS user. Registering
+// again keeps the connection's current company.
+void registerSqliteRoutines(sqlite3 *conn, const QString &user);
+
+// Readable Portuguese wording of a database error text (what mensagem_erro returns); any text
+// that is not recognised comes back unchanged.
+QString mensagemErro(const QString &text);
+
+// ---- demo data ----
+
+// Every demo lot is slaughtered inside this fixed period, so that outputs are reproducible.
+QDate demoPeriodFirst();  // 2026-10-01
+QDate demoPeriodLast();   // 2026-11-30
+constexpr int kDefaultDemoOrders = 400;
+constexpr quint64 kDefaultDemoSeed = 1;
+
+struct DemoSummary {
+    QString target;            // as displayTarget() shows it
+    qint64 companies = 0;
+    qint64 productionLines = 0;
+    qint64 orders = 0;         // cattle purchase orders
+    qint64 lots = 0;
+    qint64 freightInvoices = 0;        // incoming freight invoices, complementary ones included
+    qint64 complementaryInvoices = 0;
+    qint64 rows = 0;           // every row written, all tables
+    QDate first, last;         // slaughter dates covered
+};
+
+// step: table being written; done/total: rows of that step (total 0 when unknown).
+using DemoProgress = std::function<void(const QString &step, qint64 done, qint64 total)>;
+
+// Creates the schema and fills it with a deterministic data set of `orders` purchase orders
+// (about 2.5 freight invoices each). The database must not hold ERP rows yet. SQLite: written
+// into a temporary sibling directory that replaces the target only when complete; PostgreSQL:
+// one transaction. On failure nothing is left behind. Throws db::Error.
+DemoSummary generateDemo(const QString &target, int orders, quint64 seed = kDefaultDemoSeed,
+                         const DemoProgress &progress = {});
+
+// The SQLite demo database used wherever no database is named: $FREIGHT_DEMO_DB, else
+// $XDG_DATA_HOME/freight/demo-db, else ~/.local/share/freight/demo-db. Generated with the
+// default size and seed when missing.
+QString defaultDemoDatabase();
+
+}  // namespace erpdb

@@ -1,0 +1,59 @@
+#pragma once
+// Pieces shared by the schema, routine and demo code of the ERP database.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct sqlite3;
+struct pg_conn;
+
+namespace erpdb::detail {
+
+enum class ColType { Int, Num, Text, Date, Stamp, Blob };
+
+struct ColumnDef {
+    const char *name;
+    ColType type;
+    int length = 0;        // text: maximum length (0: unbounded)
+    bool nocase = false;   // compared without regard to letter case
+};
+
+struct TableDef {
+    const char *schema;
+    const char *name;
+    std::vector<ColumnDef> columns;
+    std::vector<const char *> key;  // primary key columns; empty: none
+    QString qualified() const { return QString::fromLatin1(schema) + QLatin1Char('.') + QString::fromLatin1(name); }
+};
+
+const std::vector<TableDef> &tables();
+const TableDef &table(const char *qualifiedName);  // "orvel_pec.lote_abate"
+
+// DDL, in execution order. Tables and indexes are created only when missing.
+QStringList sqliteTableDdl();
+QStringList sqliteIndexDdl();
+QStringList postgresSchemaDdl();   // schemas, tables and routines
+QStringList postgresIndexDdl();
+
+// Wording rules of mensagem_erro: a case-insensitive regular expression (the common subset of
+// PCRE and PostgreSQL's regular expressions) and the message shown when it matches; the first
+// matching rule wins.
+struct ErrorRule {
+    const char *pattern;
+    const char *message;
+};
+const std::vector<ErrorRule> &errorRules();
+
+// Statement helpers; both throw db::Error with the database's text.
+void execSqlite(sqlite3 *conn, const QString &sql);
+void execPostgres(pg_conn *conn, const QString &sql);
+
+// Opens the SQLite layout of a directory (created when missing): an in-memory main database with
+// every schema file attached. Throws db::Error naming the directory.
+sqlite3 *openSqliteLayout(const QString &dir);
+// Connects to PostgreSQL; throws db::Error with the server's message (never the password).
+pg_conn *connectPostgres(const QString &conninfo);
+void closePostgres(pg_conn *conn);
+
+}  // namespace erpdb::detail

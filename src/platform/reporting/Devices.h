@@ -34,7 +34,8 @@ void writePng(const Page &page, const QString &file, int dpi);
 int exportPng(Report &report, const QString &pattern, int dpi);
 
 // Direct PDF writer: fonts embedded as subsets (CIDFontType2, Identity-H, ToUnicode, so text is
-// selectable and searchable), content streams compressed, images as Flate or DCT XObjects.
+// selectable and searchable), content streams compressed, images as Flate (lossless) or DCT
+// (JPEG, when imageQuality > 0) XObjects. Outline entries become bookmarks.
 // Pages are streamed to "<file>.part", renamed to <file> by finish(); a failed or abandoned
 // writer removes the partial file. Throws rpt::Error on I/O failure.
 class PdfWriter {
@@ -43,7 +44,7 @@ public:
         QString title = QStringLiteral("Report");
         QString author;
         QString creator;
-        int imageQuality = 25;     // 1..100: JPEG quality for photos; <= 0: lossless Flate
+        int imageQuality = 0;      // 1..100: JPEG at that quality; <= 0: lossless Flate
         int compressionLevel = 6;  // zlib level for content streams
     };
     explicit PdfWriter(const QString &file);

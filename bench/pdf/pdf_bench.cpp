@@ -1,0 +1,129 @@
+// Lays out N synthetic freight rows (14 printed columns, grouped by date and order, A4
+// landscape) and writes them to a PDF through the whole engine.
+//   pdf_bench [rows] [out.pdf] [png-dpi]
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "reporting/Devices.h"
+#include "reporting/Generator.h"
+#include "reporting/Report.h"
+
+namespace {
+
+// Rows made on the fly, so the source itself takes no memory.
+class SyntheticRows : public rpt::RowSource {
+public:
+    explicit SyntheticRows(long long n) : m_n(n) {}
+    void first() override { m_i = 0; }
+    bool eof() const override { return m_i >= m_n; }
+    void next() override { ++m_i; }
+    int fieldIndex(const QString &name) const override { return kFields.indexOf(name.toUpper()); }
+    QVariant value(int index) const override {
+        const long long i = m_i;
+        const long long order = i / 3;        // three freight invoices per order
+        const long long day = order / 40;     // forty orders per slaughter day
+        const bool firstOfOrder = i % 3 == 0;
+        switch (index) {
+        case 0: return QDate(2024, 1, 1).addDays(day);
+        case 1: return qlonglong(100000 + order);
+        case 2: return QStringLiteral("Fornecedor Agropecuária %1 Ltda").arg(order % 997);
+        case 3: return firstOfOrder ? QVariant(qlonglong(18 + order % 20)) : QVariant();
+        case 4: return firstOfOrder ? QVariant(9000.0 + (order % 1000) * 3.37) : QVariant();
+        case 5: return firstOfOrder ? QVariant(4800.0 + (order % 700) * 1.91) : QVariant();
+        case 6: return firstOfOrder ? QVariant(52000.0 + (order % 900) * 41.13) : QVariant();
+        case 7: return QStringLiteral("Transportes Rodoviários %1 S/A").arg(i % 113);
+        case 8: return QStringLiteral("NF");
+        case 9: return QString::number(500000 + i);
+        case 10: return QStringLiteral("1");
+        case 11: return QStringLiteral("Cidade de Origem %1 - MS").arg(i % 211);
+        case 12: return 6.0 + i % 13;
+        case 13: return 850.0 + (i % 5000) * 0.77;
+        }
+        return QVariant();
+    }
+
+private:
+    static inline const QStringList kFields = {
+        "DATA_ABATE", "ID_ORDEM_COMPRA_GADO", "NOME_FORNECEDOR", "QUANTIDADE_CABECA",
+        "PESO_VIVO", "PESO_CARCACA", "VALOR_LIQUIDO", "NOME_TRANSPORTADOR", "ESPECIE",
+        "NOTA_ENTRADA", "SERIE", "CIDADE_ORIGEM", "CABEAS_TRANSPORTE", "VALOR_NOTA_FRETE"};
+    long long m_n, m_i = 0;
+};
+
+void layout(rpt::Report &r) {
+    r.page.orientation = rpt::Orientation::Landscape;
+    const rpt::FontSpec f6{"Arial", 6}, f6b{"Arial", 6, true}, f7b{"Arial", 7, true};
+    r.pageHeader.height = 20;
+    r.pageHeader.label("ppTitle", "Demonstrativo de Frete - Compra de Matéria-Prima",
+                       {147.4, 4, 135.5, 7}, {"Arial", 16, true}, rpt::Align::Right);
+    r.pageHeader.hline("ppLine1", 0, 13, 284.3);
+    struct Col { const char *caption, *field; double left, width; rpt::Align align; const char *fmt; };
+    const Col cols[] = {
+        {"Data Abate", "DATA_ABATE", 0.8, 14.8, rpt::Align::Left, ""},
+        {"O.C.", "ID_ORDEM_COMPRA_GADO", 17.5, 12.4, rpt::Align::Right, ""},
+        {"Fornecedor", "NOME_FORNECEDOR", 30.7, 34.7, rpt::Align::Left, ""},
+        {"Cabeças", "QUANTIDADE_CABECA", 67.4, 11.1, rpt::Align::Right, ""},
+        {"Peso Vivo", "PESO_VIVO", 79.4, 14.0, rpt::Align::Right, "#,##0.00"},
+        {"Peso Carcaça", "PESO_CARCACA", 94.4, 17.7, rpt::Align::Right, "#,##0.00"},
+        {"Valor Líquido", "VALOR_LIQUIDO", 114.3, 18.0, rpt::Align::Right, "#,##0.00"},
+        {"Transportador", "NOME_TRANSPORTADOR", 135.5, 45.0, rpt::Align::Left, ""},
+        {"Esp.", "ESPECIE", 182.6, 5.5, rpt::Align::Left, ""},
+        {"Documento", "NOTA_ENTRADA", 189.2, 15.3, rpt::Align::Left, ""},
+        {"Série", "SERIE", 205.6, 6.8, rpt::Align::Left, ""},
+        {"Cidade Origem", "CIDADE_ORIGEM", 213.3, 33.1, rpt::Align::Left, ""},
+        {"Cabeças", "CABEAS_TRANSPORTE", 247.1, 15.3, rpt::Align::Right, "#,##0.00"},
+        {"Valor", "VALOR_NOTA_FRETE", 263.5, 17.5, rpt::Align::Right, "#,##0.00"},
+    };
+    r.detail.height = 2.6;
+    int n = 0;
+    for (const Col &c : cols) {
+        r.pageHeader.label(QString("ppCap%1").arg(n), c.caption, {c.left, 15, c.width, 3}, f7b, c.align);
+        auto &it = r.detail.field(QString("ppCol%1").arg(n), c.field, {c.left, 0, c.width, 2.6},
+                                  n == 0 ? f6b : f6, c.align, c.fmt);
+        if (n < 3) it.setSuppressRepeatedValues();
+        ++n;
+    }
+    r.pageHeader.hline("ppLine2", 0, 19, 284.3);
+    rpt::Group &g1 = r.addGroup("ppGroup1", "DATA_ABATE");
+    rpt::Group &g2 = r.addGroup("ppGroup2", "ID_ORDEM_COMPRA_GADO");
+    g1.keepTogether = g2.keepTogether = true;
+    g2.footer.height = 5.6;
+    g2.footer.hline("ppLineOC", 135.7, 0.3, 148.7);
+    g2.footer.sum("ppSumCab2", "CABEAS_TRANSPORTE", {247.1, 1, 15.3, 3}, f6b, rpt::Align::Right, "#,##0.00");
+    g2.footer.sum("ppSumVal2", "VALOR_NOTA_FRETE", {263.5, 1, 17.5, 3}, f6b, rpt::Align::Right, "#,##0.00");
+    g1.footer.height = 7.4;
+    g1.footer.hline("ppLineData", 0, 0.3, 284.3);
+    g1.footer.label("ppTotData", "Total Data Abate", {0, 1, 40, 3}, f7b);
+    g1.footer.sum("ppSumCab1", "CABEAS_TRANSPORTE", {247.1, 1, 15.3, 3}, f6b, rpt::Align::Right, "#,##0.00");
+    g1.footer.sum("ppSumVal1", "VALOR_NOTA_FRETE", {263.5, 1, 17.5, 3}, f6b, rpt::Align::Right, "#,##0.00");
+    r.summary.label("ppGeral", "Total Geral", {0.5, 1, 40, 3}, f7b);
+    r.summary.sum("ppSumCab", "CABEAS_TRANSPORTE", {247.1, 1, 15.3, 3}, f6b, rpt::Align::Right, "#,##0.00");
+    r.summary.sum("ppSumVal", "VALOR_NOTA_FRETE", {263.5, 1, 17.5, 3}, f6b, rpt::Align::Right, "#,##0.00");
+    r.pageFooter.height = 5;
+    r.pageFooter.hline("ppLineF", 0, 0, 284.3);
+    r.pageFooter.label("ppEmissao", "Emissão:", {224.1, 1, 15, 3}, {"Arial", 8});
+    r.pageFooter.sysVar("ppData", rpt::SysVarKind::PrintDateTime, {240, 1, 28, 3}, {"Arial", 8},
+                        rpt::Align::Left, "dd/MM/yyyy h:mm");
+    r.pageFooter.label("ppPag", "Pag.:", {269.6, 1, 8, 3}, {"Arial", 8});
+    r.pageFooter.sysVar("ppPage", rpt::SysVarKind::PageNumber, {272, 1, 9.8, 3}, {"Arial", 8},
+                        rpt::Align::Right);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const long long rows = argc > 1 ? atoll(argv[1]) : 100000;
+    const QString out = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("bench.pdf");
+    rpt::Report r;
+    layout(r);
+    SyntheticRows src(rows);
+    r.setRowSource(&src);
+    QElapsedTimer t;
+    t.start();
+    const int pages = rpt::exportPdf(r, out);
+    std::printf("%lld rows, %d pages, %.2f s\n", rows, pages, t.elapsed() / 1000.0);
+    return 0;
+}

@@ -1,0 +1,187 @@
+#include "framework/C_Print_Form5.h"
+
+#include <QFrame>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <stdexcept>
+
+#include "app/Guard.h"
+#include "controls/DesignFont.h"
+#include "controls/KeyChar.h"
+#include "controls/SpeedButton.h"
+#include "i18n/LangDispatcher.h"
+
+TF_Print_Form5::TF_Print_Form5(QWidget *owner, i18n::LangDispatcher *dispatcher) : QDialog(owner) {
+    setObjectName(QStringLiteral("F_Print_Form5"));
+    setWindowTitle(QStringLiteral("Relatorio"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(controls::DesignFont(8));
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+    setFixedSize(481, 199);
+
+    m_strip.build(this, false);
+    Panel_ToolBar = m_strip.Panel_ToolBar;
+    Panel_TopToolBar = m_strip.Panel_TopToolBar;
+    ToolBar1 = m_strip.ToolBar1;
+    Bevel_Panel = m_strip.Bevel_Panel;
+
+    B_Visualiza = controls::makeToolButton(ToolBar1, QStringLiteral("B_Visualiza"), 0, QStringLiteral("&Visualiza"),
+                                           QStringLiteral("Exibir o relatório em vídeo"));
+    B_Imprime = controls::makeToolButton(ToolBar1, QStringLiteral("B_Imprime"), 65, QStringLiteral("&Imprime"),
+                                         QStringLiteral("Imprimir o relatório"));
+    B_Exportar = controls::makeToolButton(ToolBar1, QStringLiteral("B_Exportar"), 130, QStringLiteral("E&xportar"),
+                                          QStringLiteral("Exportar"), false);
+    B_Envia = controls::makeToolButton(ToolBar1, QStringLiteral("B_Envia"), 195, QStringLiteral("&Envia"),
+                                       QStringLiteral("Enviar E-mail"), false);
+    B_Sair = controls::makeToolButton(ToolBar1, QStringLiteral("B_Sair"), 260, QStringLiteral("&Sair"),
+                                      QStringLiteral("Fechar a janela"));
+    ToolButton1 = framework::makeDivider(ToolBar1, QStringLiteral("ToolButton1"), 325, 8);
+
+    // The bindings of the buttons as the window is designed; FormCreate puts the guard in front.
+    B_Visualiza->OnClick = [this](QObject *s) { B_VisualizaClick(s); };
+    B_Imprime->OnClick = [this](QObject *s) { B_ImprimeClick(s); };
+    B_Sair->OnClick = [this](QObject *s) { B_SairClick(s); };
+
+    siLang_F_Print_Form5 = new i18n::Translator(this, dispatcher);
+    siLang_F_Print_Form5->setObjectName(QStringLiteral("siLang_F_Print_Form5"));
+    auto *t = siLang_F_Print_Form5;
+    t->add(QString(), QStringLiteral("caption"), QStringLiteral("Relatorio"), QStringLiteral("Reporte"),
+           QStringLiteral("Report"));
+    t->add(QStringLiteral("B_Visualiza"), QStringLiteral("caption"), QStringLiteral("&Visualiza"),
+           QStringLiteral("&Ver"), QStringLiteral("&View"));
+    t->add(QStringLiteral("B_Imprime"), QStringLiteral("caption"), QStringLiteral("&Imprime"),
+           QStringLiteral("&Imprime"), QStringLiteral("&Print"));
+    t->add(QStringLiteral("B_Envia"), QStringLiteral("caption"), QStringLiteral("&Envia"), QStringLiteral("&Envia"),
+           QStringLiteral("&Send"));
+    t->add(QStringLiteral("B_Sair"), QStringLiteral("caption"), QStringLiteral("&Sair"), QStringLiteral("&Salir"),
+           QStringLiteral("E&xit"));
+    t->add(QStringLiteral("B_Visualiza"), QStringLiteral("hint"), QStringLiteral("Exibir o relatório em vídeo"),
+           QStringLiteral("Vea el informe en video"), QStringLiteral("View the report on video"));
+    t->add(QStringLiteral("B_Imprime"), QStringLiteral("hint"), QStringLiteral("Imprimir o relatório"),
+           QStringLiteral("Imprimir el informe"), QStringLiteral("Print the report"));
+    t->add(QStringLiteral("B_Envia"), QStringLiteral("hint"), QStringLiteral("Enviar E-mail"),
+           QStringLiteral("Enviar correo"), QStringLiteral("Send E-mail"));
+    t->add(QStringLiteral("B_Sair"), QStringLiteral("hint"), QStringLiteral("Fechar a janela"),
+           QStringLiteral("Cierre la ventana"), QStringLiteral("Close the window"));
+
+    qApp->installEventFilter(this);
+}
+
+TF_Print_Form5::~TF_Print_Form5() { delete m_printer; }
+
+QPrintDialog *TF_Print_Form5::PrintDialog1() {
+    if (!m_printDialog) {
+        m_printer = new QPrinter();
+        m_printDialog = new QPrintDialog(m_printer, this);
+        m_printDialog->setObjectName(QStringLiteral("PrintDialog1"));
+        m_printDialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
+    }
+    return m_printDialog;
+}
+
+void TF_Print_Form5::FormCreate(QObject *) {
+    QCoreApplication::processEvents();
+    EventoVisualizaFilho = B_Visualiza->OnClick;
+    EventoImprimeFilho = B_Imprime->OnClick;
+    B_Visualiza->OnClick = [this](QObject *s) { ExecutaVisualizaFilho(s); };
+    B_Imprime->OnClick = [this](QObject *s) { ExecutaImprimeFilho(s); };
+    m_botaoClicado = false;
+}
+
+void TF_Print_Form5::FormKeyPress(QObject *, QChar &Key) {
+    if (framework::EnterKeyStep(this, Key)) focusNextChild();
+}
+
+void TF_Print_Form5::FormShow(QObject *) {}
+
+void TF_Print_Form5::B_VisualizaClick(QObject *) {}
+
+void TF_Print_Form5::B_ImprimeClick(QObject *) {}
+
+void TF_Print_Form5::B_SairClick(QObject *) { close(); }
+
+void TF_Print_Form5::B_ConfiguraClick(QObject *) { PrintDialog1()->exec(); }
+
+void TF_Print_Form5::ToolButton6Click(QObject *) { close(); }
+
+void TF_Print_Form5::Preview(QObject *, rpt::Report *) {
+    // The preview window lives in its own unit, which hooks in here.
+    throw std::runtime_error("A janela de visualização não está disponível.");
+}
+
+void TF_Print_Form5::SetActiveControl(QWidget *control) {
+    if (control) {
+        control->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget *active = focusWidget()) {
+        active->clearFocus();
+    }
+}
+
+void TF_Print_Form5::ExecutaVisualizaFilho(QObject *Sender) { executaFilho(EventoVisualizaFilho, Sender); }
+
+void TF_Print_Form5::ExecutaImprimeFilho(QObject *Sender) { executaFilho(EventoImprimeFilho, Sender); }
+
+void TF_Print_Form5::executaFilho(const std::function<void(QObject *)> &evento, QObject *Sender) {
+    // The field being edited validates and fills its description before the report is built.
+    SetActiveControl(nullptr);
+    if (m_botaoClicado) app::Abort();  // a click while the first one still runs
+    m_botaoClicado = true;
+    const auto handler = evento;
+    try {
+        if (handler) handler(Sender);
+    } catch (...) {
+        m_botaoClicado = false;
+        throw;
+    }
+    m_botaoClicado = false;
+}
+
+bool TF_Print_Form5::eventFilter(QObject *watched, QEvent *e) {
+    if (e->type() == QEvent::KeyPress && KeyPreview && framework::isKeyPreviewTarget(this, watched)) {
+        QChar key = controls::keyChar(static_cast<QKeyEvent *>(e));
+        if (!key.isNull()) {
+            bool consumed = false;
+            app::guarded([&] {
+                FormKeyPress(this, key);
+                consumed = key.isNull();
+            });
+            if (consumed) return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TF_Print_Form5::resizeEvent(QResizeEvent *e) {
+    m_strip.layout(e->size().width());
+    QDialog::resizeEvent(e);
+}
+
+void TF_Print_Form5::showEvent(QShowEvent *e) {
+    if (!m_placed && !e->spontaneous()) {
+        m_placed = true;
+        framework::centreOnScreen(this);
+    }
+    QDialog::showEvent(e);
+    if (!e->spontaneous()) app::guarded([this] { FormShow(this); });
+}
+
+void TF_Print_Form5::keyPressEvent(QKeyEvent *e) {
+    switch (e->key()) {
+    case Qt::Key_Escape:  // no context menu here: Esc does nothing
+        e->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        e->ignore();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}

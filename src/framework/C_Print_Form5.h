@@ -1,0 +1,97 @@
+#pragma once
+// Base of the report filter forms: tool bar "&Visualiza", "&Imprime" and "&Sair", Enter to the
+// next field, a guard that drops a second click on "&Visualiza"/"&Imprime" while the first runs,
+// the preview step, and a translator of its captions.
+//
+// Descendants override B_VisualizaClick (and B_ImprimeClick), or bind the buttons' OnClick to
+// their own handler in their constructor; FormCreate captures whatever is bound at that moment
+// and routes the buttons through the guard. A handler bound after creation bypasses the guard.
+
+#include <QDialog>
+#include <functional>
+
+#include "framework/FormSupport.h"
+
+class QPrintDialog;
+class QPrinter;
+
+namespace controls {
+class TSpeedButton;
+}
+namespace db {
+class Query;
+}
+namespace i18n {
+class LangDispatcher;
+class Translator;
+}
+namespace rpt {
+class Report;
+}
+
+class TF_Print_Form5 : public QDialog {
+    Q_OBJECT
+public:
+    // `dispatcher`: the language dispatcher to follow; nullptr: i18n::mainDispatcher().
+    explicit TF_Print_Form5(QWidget *owner = nullptr, i18n::LangDispatcher *dispatcher = nullptr);
+    ~TF_Print_Form5() override;
+
+    QFrame *Panel_ToolBar = nullptr;
+    QFrame *Panel_TopToolBar = nullptr;
+    QFrame *ToolBar1 = nullptr;
+    QFrame *Bevel_Panel = nullptr;
+    controls::TSpeedButton *B_Visualiza = nullptr;
+    controls::TSpeedButton *B_Imprime = nullptr;
+    controls::TSpeedButton *B_Exportar = nullptr;
+    controls::TSpeedButton *B_Envia = nullptr;
+    controls::TSpeedButton *B_Sair = nullptr;
+    QFrame *ToolButton1 = nullptr;  // divider
+    i18n::Translator *siLang_F_Print_Form5 = nullptr;
+    QPrintDialog *PrintDialog1();  // built on first use, page numbers offered
+
+    // The form sees every key before the focused control.
+    bool KeyPreview = true;
+
+    // Kept for descendants; nothing here reads them.
+    db::Query *MainTable = nullptr;
+    rpt::Report *ppRelatorio = nullptr;
+    int QuantidadeColunas = 0;
+    int forma_exportar = 0;
+    QString caminho;
+
+    virtual void FormCreate(QObject *Sender);
+    virtual void FormKeyPress(QObject *Sender, QChar &Key);
+    virtual void FormShow(QObject *Sender);
+    virtual void B_VisualizaClick(QObject *Sender);
+    virtual void B_ImprimeClick(QObject *Sender);
+    virtual void B_SairClick(QObject *Sender);
+    virtual void B_ConfiguraClick(QObject *Sender);
+    virtual void ToolButton6Click(QObject *Sender);
+
+    // Shows Report in the preview window and releases the window afterwards.
+    virtual void Preview(QObject *Sender, rpt::Report *Report);
+
+    QWidget *ActiveControl() const { return focusWidget(); }
+    void SetActiveControl(QWidget *control);  // nullptr: the focused control runs its exit
+
+    bool BotaoClicado() const { return m_botaoClicado; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void ExecutaVisualizaFilho(QObject *Sender);
+    void ExecutaImprimeFilho(QObject *Sender);
+    void executaFilho(const std::function<void(QObject *)> &evento, QObject *Sender);
+
+    framework::ToolBarStrip m_strip;
+    bool m_botaoClicado = false;
+    bool m_placed = false;
+    std::function<void(QObject *)> EventoVisualizaFilho;
+    std::function<void(QObject *)> EventoImprimeFilho;
+    QPrinter *m_printer = nullptr;
+    QPrintDialog *m_printDialog = nullptr;
+};

@@ -334,12 +334,15 @@ void createSchema(const QString &target) {
     switch (targetKind(target)) {
     case TargetKind::Invalid: throw db::Error(QStringLiteral("No database named: the target is empty"));
     case TargetKind::SQLite: {
+        const QString dir = target.trimmed();
+        const bool existed = QFileInfo::exists(dir);
         sqlite3 *conn = nullptr;
         try {
-            conn = detail::openSqliteLayout(target.trimmed());
+            conn = detail::openSqliteLayout(dir);
             createSchemaSqlite(conn);
         } catch (const db::Error &e) {
             if (conn) sqlite3_close_v2(conn);
+            if (!existed && QFileInfo(dir).isDir()) QDir(dir).removeRecursively();  // leave nothing behind
             throw fail(e.message());
         }
         sqlite3_close_v2(conn);

@@ -1,0 +1,68 @@
+#pragma once
+// The demo data set as a stream of rows per table. Every table is produced by its own pass over
+// the orders, so writers can load one table at a time (SQLite in key order, PostgreSQL by COPY)
+// and nothing is held in memory. Each pass recomputes the same structure from the seed.
+
+#include <QByteArray>
+#include <QDate>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "erpdb/Internal.h"
+
+namespace erpdb::detail {
+
+// One value of a row. Decimals are exact: `i` scaled by 10^scale.
+struct Val {
+    enum Kind : uint8_t { Null, Int, Dec, Text, Date, Blob } kind = Null;
+    uint8_t scale = 0;
+    int64_t i = 0;            // Int, Dec (scaled), Date (Julian day)
+    const char *p = nullptr;  // Text (UTF-8), Blob
+    int n = 0;
+
+    static Val null() { return {}; }
+    static Val integer(int64_t v) { Val x; x.kind = Int; x.i = v; return x; }
+    static Val dec(int64_t scaled, int scale) { Val x; x.kind = Dec; x.i = scaled; x.scale = uint8_t(scale); return x; }
+    static Val text(const std::string &s) { Val x; x.kind = Text; x.p = s.data(); x.n = int(s.size()); return x; }
+    static Val text(const char *s) { Val x; x.kind = Text; x.p = s; x.n = int(strlen(s)); return x; }
+    static Val date(int64_t julianDay) { Val x; x.kind = Date; x.i = julianDay; return x; }
+    static Val blob(const QByteArray &b) { Val x; x.kind = Blob; x.p = b.constData(); x.n = int(b.size()); return x; }
+};
+
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void beginTable(const TableDef &table) = 0;
+    virtual void row(const Val *values, int count) = 0;
+    virtual void endTable() = 0;
+};
+
+struct DemoCounts {
+    int64_t companies = 0, productionLines = 0, orders = 0, lots = 0, freightInvoices = 0, complementary = 0;
+    int64_t firstDay = 0, lastDay = 0;  // Julian days of the slaughter dates covered
+};
+
+class DemoModel {
+public:
+    DemoModel(int orders, uint64_t seed);
+
+    // Tables the demo fills, in loading order ("orvel_pec.lote_abate").
+    static const std::vector<const char *> &tableOrder();
+    // Writes every row of one table. progress(done, total) counts orders for the large tables.
+    void writeTable(const char *table, RowSink &sink, const std::function<void(int64_t, int64_t)> &progress = {});
+    // Counts of the whole set (runs a structure pass; cheap).
+    DemoCounts counts();
+
+    static int64_t periodFirstDay();
+    static int64_t periodLastDay();
+
+private:
+    struct Impl;
+    int m_orders;
+    uint64_t m_seed;
+};
+
+}  // namespace erpdb::detail

@@ -1,10 +1,16 @@
 # freight_add_test(NAME name SOURCES ... LIBS ... [POSTGRES])
 # A GoogleTest executable run by ctest, offscreen for Qt. POSTGRES: needs the throwaway
-# PostgreSQL cluster that the `pg` fixture starts (its conninfo is in FREIGHT_TEST_PG).
+# PostgreSQL cluster that the `pg` fixture starts (FREIGHT_TEST_PG_FILE names the file holding its conninfo;
+# tests/pg/PgTestDb.h makes a fresh database on it).
 function(freight_add_test)
   cmake_parse_arguments(T "POSTGRES" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Qt6::Core)
+  # Shared test helpers such as "pg/PgTestDb.h" (header-only, libpq).
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(T_POSTGRES)
+    target_link_libraries(${T_NAME} PRIVATE PkgConfig::LIBPQ)
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE FREIGHT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                              FREIGHT_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})

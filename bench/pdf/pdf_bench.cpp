@@ -1,7 +1,9 @@
 // Lays out N synthetic freight rows (14 printed columns, grouped by date and order, A4
 // landscape) and writes them to a PDF through the whole engine.
-//   pdf_bench [rows] [out.pdf] [png-dpi]
-#include <QCoreApplication>
+//   pdf_bench [rows] [out.pdf] [zlib level] [nooutline]
+// An output name ending in ".png" (with %1 for the page number) draws PNG pages instead, to
+// compare the painter devices with the PDF.
+#include <QGuiApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -114,16 +116,23 @@ void layout(rpt::Report &r) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     const long long rows = argc > 1 ? atoll(argv[1]) : 100000;
     const QString out = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("bench.pdf");
     rpt::Report r;
     layout(r);
     SyntheticRows src(rows);
     r.setRowSource(&src);
+    if (argc > 4 && QByteArray(argv[4]) == "nooutline") r.keepOutline = false;
+    if (out.endsWith(QLatin1String(".png"))) {
+        std::printf("%d pages\n", rpt::exportPng(r, out, 110));
+        return 0;
+    }
     QElapsedTimer t;
     t.start();
-    const int pages = rpt::exportPdf(r, out);
+    rpt::PdfWriter::Options opt;
+    if (argc > 3) opt.compressionLevel = atoi(argv[3]);
+    const int pages = rpt::exportPdf(r, out, opt);
     std::printf("%lld rows, %d pages, %.2f s\n", rows, pages, t.elapsed() / 1000.0);
     return 0;
 }

@@ -153,6 +153,7 @@ void Layout::start() {
     if (m_src) {
         m_src->first();
         m_srcEof = m_src->eof();
+        ensure(0);
     }
     newPage();
     m_state = State::Rows;
@@ -316,10 +317,12 @@ void Layout::newPage() {
     const double footer = pf.visible ? pf.height : 0;
     m_bodyBottom = m_size.height() - m_r.page.marginBottom - footer;
 
+    // Fields in the page header show the row about to print (the last one at the end).
     Band &ph = *m_pageHeader.band;
     if (ph.BeforePrint) ph.BeforePrint();
-    const double h = bandHeight(m_pageHeader, m_hasPrev ? &m_prev : (m_buf.empty() ? nullptr : &m_buf[0]));
-    if (h > 0) drawBand(m_pageHeader, m_hasPrev ? &m_prev : nullptr, m_y, h);
+    const Row *row = !m_buf.empty() ? &m_buf[0] : m_hasPrev ? &m_prev : nullptr;
+    const double h = bandHeight(m_pageHeader, row);
+    if (h > 0) drawBand(m_pageHeader, row, m_y, h);
     m_y += h;
 }
 

@@ -329,6 +329,27 @@ TEST_P(DbTest, ErrorsCarryTheDatabaseMessage) {
     }
 }
 
+TEST_P(DbTest, ErrorAfterSomeRowsIsNotAnEarlyEnd) {
+    // Row 500 overflows: the rows before it arrive, then the error, never a silent end.
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) "
+        "SELECT abs(CASE WHEN n = 500 THEN -9223372036854775807 - 1 ELSE n END) AS v FROM c");
+    for (bool uni : {true, false}) {
+        SCOPED_TRACE(uni ? "forward-only" : "buffered");
+        auto q = open(sql, uni);
+        int rows = 0;
+        try {
+            for (; !q->Eof(); q->Next()) ++rows;
+            FAIL() << "read " << rows << " rows without an error";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("range")) || e.message().contains(QStringLiteral("overflow")))
+                << e.what();
+        }
+        EXPECT_EQ(rows, 499);
+        EXPECT_FALSE(q->Active());
+    }
+}
+
 TEST_P(DbTest, ConnectErrorNamesTargetButNeverThePassword) {
     db::Database other;
     other.setDatabaseName(QStringLiteral("Broken"));

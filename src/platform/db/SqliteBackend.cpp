@@ -143,11 +143,10 @@ public:
             m_names.push_back(QString::fromUtf8(sqlite3_column_name(st, i)));
             m_types[size_t(i)] = declaredType(sqlite3_column_decltype(st, i));
         }
-        try {
-            step();  // errors surface at open; the first row's values also settle expression types
-        } catch (...) {
+        step();  // errors surface at open; the first row's values also settle expression types
+        if (!m_error.isEmpty()) {
             sqlite3_finalize(m_st);
-            throw;
+            throw Error(m_error);
         }
     }
     ~SqliteResult() override { sqlite3_finalize(m_st); }
@@ -157,7 +156,15 @@ public:
     FieldType columnType(int i) const override { return m_types[size_t(i)]; }
 
     bool next(std::vector<QVariant> &row) override {
-        if (!m_hasRow) return false;
+        if (!m_hasRow) {
+            // An error met while stepping ahead belongs after the rows already delivered.
+            if (!m_error.isEmpty()) {
+                const QString e = m_error;
+                m_error.clear();
+                throw Error(e);
+            }
+            return false;
+        }
         const int n = columnCount();
         row.resize(size_t(n));
         for (int i = 0; i < n; ++i) row[size_t(i)] = value(i);
@@ -175,7 +182,7 @@ private:
         } else {
             m_hasRow = false;
             m_done = true;
-            if (rc != SQLITE_DONE) throw Error(errorText(m_db));
+            if (rc != SQLITE_DONE) m_error = errorText(m_db);
         }
     }
 
@@ -258,6 +265,7 @@ private:
     sqlite3_stmt *m_st;
     std::vector<QString> m_names;
     std::vector<FieldType> m_types;
+    QString m_error;
     bool m_hasRow = false;
     bool m_done = false;
 };

@@ -22,6 +22,9 @@ constexpr Spelling kFunruralRate{"aliquta_funrural_pecuarista(%1)",
                                  "pkg_parametros.aliquta_funrural_pecuarista(%1)"};
 constexpr Spelling kFundesaPerHead{"valor_fundesa_cabeca(%1, %2)",
                                    "pkg_parametros.valor_fundesa_cabeca(%1, %2)"};
+// A condition that must not choose the index: SQLite would otherwise read the ordinary freight
+// invoices of all time through the complement index instead of starting from the period's orders.
+constexpr Spelling kNoIndex{"+%1", "%1"};
 // Rounding to cents: PostgreSQL rounds only numeric to a number of places.
 constexpr Spelling kRound2{"round(%1, 2)", "round(cast(%1 as numeric), 2)"};
 
@@ -100,8 +103,8 @@ void addFreightBranch(QStringList &s, const Sql &sql, bool complementary) {
     s << QStringLiteral("where %1").arg(sql.allWhenZero(QStringLiteral("ne.codigo_fornecedor"), "codigo_transportador"));
     s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.origem_frete"), "id_cidade"));
     if (!complementary) {
-        s << QStringLiteral("  and ne.nota_complemento is null");
-        s << QStringLiteral("  and ne.serie_complemento is null");
+        s << QStringLiteral("  and %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("ne.nota_complemento")));
+        s << QStringLiteral("  and %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("ne.serie_complemento")));
     }
 }
 

@@ -188,6 +188,8 @@ QStringList postgresSchemaDdl() {
     for (const char *s : kSchemas) out << QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(QString::fromLatin1(s));
     for (const char *s : {"pkg_orvel", "pkg_erro", "pkg_lote_abate", "pkg_parametros", "pkg_inconsistencia_contabil"})
         out << QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(QString::fromLatin1(s));
+    // Every user must reach orvel.enable_role, which gives the privileges of orvel_user.
+    out << QStringLiteral("GRANT USAGE ON SCHEMA orvel TO PUBLIC");
 
     for (const auto &t : tables()) {
         QStringList cols;

@@ -11,7 +11,9 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <unordered_map>
 
 #include "db/SqliteHook.h"
@@ -81,9 +83,8 @@ int traceClose(unsigned type, void *ctx, void *, void *) {
 ConnState *state(sqlite3_context *ctx) { return static_cast<ConnState *>(sqlite3_user_data(ctx)); }
 
 QByteArray osUser() {
-    QByteArray u = qgetenv("USER");
-    if (u.isEmpty()) u = qgetenv("LOGNAME");
-    return u;
+    if (const passwd *pw = getpwuid(geteuid()); pw && pw->pw_name) return QByteArray(pw->pw_name);
+    return qgetenv("USER");
 }
 
 // Runs one cached statement with the function's arguments bound in order and returns its

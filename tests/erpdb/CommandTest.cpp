@@ -1,0 +1,94 @@
+// `freight db init|demo` as a user runs it: exit codes, messages, nothing left behind on bad input.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    QString out, err;
+};
+
+Outcome freight(const QStringList &args) {
+    QProcess p;
+    p.start(QStringLiteral(FREIGHT_BINARY_DIR "/bin/freight"), args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(DbCommand, BadInputFailsWithOneLineAndCreatesNothing) {
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    QFile file(d + QStringLiteral("/plain.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case {
+        QStringList args;
+        QString errContains;  // empty: usage text
+    };
+    const QString secret = QStringLiteral("s3cretpw");
+    const std::vector<Case> cases = {
+        {{QStringLiteral("db")}, {}},
+        {{QStringLiteral("db"), QStringLiteral("create"), d + QStringLiteral("/x")}, {}},
+        {{QStringLiteral("db"), QStringLiteral("init")}, {}},
+        {{QStringLiteral("db"), QStringLiteral("demo"), d + QStringLiteral("/x"), QStringLiteral("extra")}, {}},
+        {{QStringLiteral("db"), QStringLiteral("init"), d + QStringLiteral("/missing/x")}, d + QStringLiteral("/missing")},
+        {{QStringLiteral("db"), QStringLiteral("demo"), d + QStringLiteral("/missing/x")}, d + QStringLiteral("/missing")},
+        {{QStringLiteral("db"), QStringLiteral("demo"), d + QStringLiteral("/plain.txt")}, QStringLiteral("not a directory")},
+        {{QStringLiteral("db"), QStringLiteral("init"), d + QStringLiteral("/plain.txt")}, QStringLiteral("not a directory")},
+        {{QStringLiteral("db"), QStringLiteral("demo"), d + QStringLiteral("/x"), QStringLiteral("--orders"), QStringLiteral("many")}, QStringLiteral("--orders")},
+        {{QStringLiteral("db"), QStringLiteral("demo"), d + QStringLiteral("/x"), QStringLiteral("--orders"), QStringLiteral("-3")}, QStringLiteral("--orders")},
+        {{QStringLiteral("db"), QStringLiteral("demo"), d + QStringLiteral("/x"), QStringLiteral("--seed")}, QStringLiteral("--seed")},
+        {{QStringLiteral("db"), QStringLiteral("init"), QStringLiteral("postgresql://someone:%1@127.0.0.1:1/erp").arg(secret)}, QStringLiteral("127.0.0.1")},
+        {{QStringLiteral("db"), QStringLiteral("demo"), QStringLiteral("host=127.0.0.1 port=1 dbname=erp password=%1").arg(secret)}, QStringLiteral("127.0.0.1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const Outcome r = freight(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        if (c.errContains.isEmpty()) {
+            EXPECT_TRUE(r.err.startsWith(QLatin1String("usage:"))) << r.err.toStdString();
+        } else {
+            EXPECT_TRUE(r.err.contains(c.errContains)) << r.err.toStdString();
+            EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        }
+        EXPECT_FALSE(r.err.contains(secret)) << "the password is never shown";
+        EXPECT_EQ(QDir(d).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("plain.txt")});
+    }
+}
+
+TEST(DbCommand, DemoThenInit) {
+    QTemporaryDir dir;
+    const QString target = dir.path() + QStringLiteral("/erp");
+    const Outcome demo = freight({QStringLiteral("db"), QStringLiteral("demo"), target, QStringLiteral("--orders"), QStringLiteral("30"),
+                              QStringLiteral("--seed"), QStringLiteral("5")});
+    ASSERT_EQ(demo.code, 0) << demo.err.toStdString();
+    for (const char *line : {"companies:           4", "production lines:    9", "purchase orders:     30", "freight invoices:",
+                             "period covered:      2026-10-"})
+        EXPECT_TRUE(demo.out.contains(QLatin1String(line))) << line << "\n" << demo.out.toStdString();
+    EXPECT_TRUE(demo.err.isEmpty()) << "no progress for small sizes: " << demo.err.toStdString();
+
+    // a second demo into the same directory is refused; init keeps what is there
+    const Outcome again = freight({QStringLiteral("db"), QStringLiteral("demo"), target});
+    EXPECT_EQ(again.code, 2);
+    EXPECT_TRUE(again.err.contains(QLatin1String("not empty"))) << again.err.toStdString();
+    const qint64 size = QFileInfo(target + QStringLiteral("/orvel_pec.db")).size();
+    const Outcome init = freight({QStringLiteral("db"), QStringLiteral("init"), target});
+    EXPECT_EQ(init.code, 0) << init.err.toStdString();
+    EXPECT_EQ(QFileInfo(target + QStringLiteral("/orvel_pec.db")).size(), size);
+
+    const QString fresh = dir.path() + QStringLiteral("/empty-erp");
+    const Outcome init2 = freight({QStringLiteral("db"), QStringLiteral("init"), fresh});
+    EXPECT_EQ(init2.code, 0) << init2.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(fresh + QStringLiteral("/orvel_mat.db")));
+}
+
+}  // namespace

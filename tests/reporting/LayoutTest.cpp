@@ -300,6 +300,20 @@ TEST(Layout, AlignmentUsesMeasuredWidths) {
     EXPECT_NEAR(centre->x + centre->width / 2, 10 + 100 + 15, 1e-6);
 }
 
+TEST(Layout, ReportLocaleAppliesToEveryItem) {
+    rpt::Report r;
+    basicLayout(r);
+    r.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    r.shortDateFormat = "MM/dd/yyyy";
+    r.detail.field("ppD", "D", {0, 0, 20, 4});
+    r.detail.field("ppV", "V", {30, 0, 20, 4}, {}, rpt::Align::Right, "#,##0.00");
+    r.detail.field("ppF", "V", {60, 0, 20, 4});
+    rpt::MemoryRowSource rows({"D", "V"}, {{d1, 1234.5}});
+    r.setRowSource(&rows);
+    auto out = rpt::generateAll(r);
+    EXPECT_EQ(lines(*out.pages[0])[1], "03/05/2024 1,234.50 1234.5");
+}
+
 TEST(Layout, UnknownFieldIsAnError) {
     rpt::Report r;
     basicLayout(r);

@@ -1,10 +1,18 @@
 #pragma once
 // Small reports and row sources shared by the reporting tests.
 #include <QDate>
+#include <QStringList>
 #include <memory>
+#include <ostream>
 
 #include "reporting/Generator.h"
 #include "reporting/Report.h"
+
+// Readable failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) {
+    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
 
 namespace testrpt {
 

@@ -46,6 +46,7 @@ public:
         QString creator;
         int imageQuality = 0;      // 1..100: JPEG at that quality; <= 0: lossless Flate
         int compressionLevel = 6;  // zlib level for content streams
+        bool bookmarks = true;     // write the outline given to finish() as PDF bookmarks
     };
     explicit PdfWriter(const QString &file);
     PdfWriter(const QString &file, const Options &options);

@@ -106,8 +106,10 @@ QString DisplayFormat::formatSection(const Section &s, double v, bool withSign) 
 }
 
 QString DisplayFormat::formatNumber(double v) const {
-    if (!m_numeric) {
-        return m_locale.toString(v, 'f', QLocale::FloatingPointShortest);
+    if (!m_numeric) {  // plain: no grouping
+        QLocale plain = m_locale;
+        plain.setNumberOptions(QLocale::OmitGroupSeparator);
+        return plain.toString(v, 'f', QLocale::FloatingPointShortest);
     }
     if (v == 0 && m_zero.valid) return formatSection(m_zero, v, false);
     if (v < 0 && m_neg.valid) return formatSection(m_neg, v, false);

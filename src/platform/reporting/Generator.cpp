@@ -30,6 +30,7 @@ private:
         int sumIndex = -1;    // Sum: accumulator
         DisplayFormat format;
         QString formatPattern;
+        bool formatCompiled = false;
         const FontFace *face = nullptr;
         FontSpec faceSpec;
         QString lastText;     // repeated-value suppression
@@ -193,9 +194,10 @@ const FontFace *Layout::faceOf(CItem &ci) {
 
 QString Layout::itemText(CItem &ci, const Row *row) {
     Item &it = *ci.item;
-    if (ci.formatPattern != it.displayFormat || ci.formatPattern.isNull() != it.displayFormat.isNull()) {
+    if (!ci.formatCompiled || ci.formatPattern != it.displayFormat) {  // handlers may change it
         ci.format = DisplayFormat(it.displayFormat, m_r.locale, m_r.shortDateFormat);
         ci.formatPattern = it.displayFormat;
+        ci.formatCompiled = true;
     }
     switch (it.kind) {
     case ItemKind::Label:

@@ -637,7 +637,7 @@ struct PdfWriter::Impl {
 
     void finish(const std::vector<OutlineEntry> &outline) {
         for (auto &fs : fonts) writeFont(*fs);
-        const int outlines = writeOutline(outline);
+        const int outlines = opt.bookmarks ? writeOutline(outline) : 0;
 
         beginObj(2);
         std::string d = "<</Type/Pages/Count ";

@@ -10,11 +10,15 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "app/ModuleApplication.h"
 #include "db/Query.h"
 #include "search/C_PesquisaGlobal5.h"
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace searchtest {
 

@@ -88,7 +88,10 @@ void addFreightBranch(QStringList &s, const Sql &sql, bool complementary) {
         s << QStringLiteral("       (select sum(inp.quantidade) from orvel_pec.item_nota_fiscal_produtor inp");
         s << QStringLiteral("         where inp.id_nota_fiscal_produtor = npr.id_nota_fiscal_produtor) cabeas_transporte,");
     }
-    s << QStringLiteral("       %1.nota_complemento").arg(n);
+    s << QStringLiteral("       %1.nota_complemento,").arg(n);
+    // Not shown: settles the order of the lines of one freight invoice that covers several
+    // producer invoices, which are otherwise equal in every sort key.
+    s << QStringLiteral("       npr.id_nota_fiscal_produtor");
     s << (complementary ? QStringLiteral("from ordem_por_data x") : QStringLiteral("from ordem x"));
     s << QStringLiteral("join orvel_pec.nota_fiscal_produtor npr on npr.id_ordem_compra_gado = x.id_ordem_compra_gado");
     s << QStringLiteral("join orvel_mat.nota_entrada_documentos nd on nd.id_nota_fiscal_produtor = npr.id_nota_fiscal_produtor");
@@ -185,11 +188,13 @@ QStringList relatorioStatement(db::Driver driver) {
     addFreightBranch(s, sql, true);
     s << QStringLiteral("),");
 
-    // 4. Numbering within each order: line 1 is the lowest invoice number.
+    // 4. Numbering within each order: line 1 is the lowest invoice number. Equal keys (one
+    //    invoice on several producer invoices or slaughter days) go by day, then producer invoice.
     s << QStringLiteral("numerado as (");
     s << QStringLiteral("select x.*, row_number() over (partition by x.id_ordem_compra_gado");
     s << QStringLiteral("         order by x.id_ordem_compra_gado, x.nota_entrada,");
-    s << QStringLiteral("                  coalesce(x.nota_complemento, x.nota_entrada)) linha");
+    s << QStringLiteral("                  coalesce(x.nota_complemento, x.nota_entrada),");
+    s << QStringLiteral("                  x.data_abate, x.id_nota_fiscal_produtor) linha");
     s << QStringLiteral("from frete x");
     s << QStringLiteral(")");
 
@@ -207,7 +212,8 @@ QStringList relatorioStatement(db::Driver driver) {
     s << QStringLiteral("       zz.nota_complemento");
     s << QStringLiteral("from numerado zz");
     s << QStringLiteral("order by zz.data_abate, zz.id_ordem_compra_gado,");
-    s << QStringLiteral("         coalesce(zz.nota_complemento, zz.nota_entrada), zz.nota_entrada");
+    s << QStringLiteral("         coalesce(zz.nota_complemento, zz.nota_entrada), zz.nota_entrada,");
+    s << QStringLiteral("         zz.id_nota_fiscal_produtor");
     return s;
 }
 

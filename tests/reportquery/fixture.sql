@@ -91,6 +91,8 @@ insert into orvel_pec.nota_fiscal_produtor (id_nota_fiscal_produtor, id_ordem_co
 insert into orvel_pec.nota_fiscal_produtor (id_nota_fiscal_produtor, id_ordem_compra_gado) values (6, 6);
 insert into orvel_pec.nota_fiscal_produtor (id_nota_fiscal_produtor, id_ordem_compra_gado) values (7, 7);
 insert into orvel_pec.nota_fiscal_produtor (id_nota_fiscal_produtor, id_ordem_compra_gado) values (8, 8);
+-- Order 6 has two producer invoices, both covered by freight invoice 800.
+insert into orvel_pec.nota_fiscal_produtor (id_nota_fiscal_produtor, id_ordem_compra_gado) values (9, 6);
 insert into orvel_pec.item_nota_fiscal_produtor (id_item_nota_fiscal_produtor, id_nota_fiscal_produtor, quantidade) values (1, 1, 10);
 insert into orvel_pec.item_nota_fiscal_produtor (id_item_nota_fiscal_produtor, id_nota_fiscal_produtor, quantidade) values (2, 1, 5);
 insert into orvel_pec.item_nota_fiscal_produtor (id_item_nota_fiscal_produtor, id_nota_fiscal_produtor, quantidade) values (3, 2, 4);
@@ -100,6 +102,7 @@ insert into orvel_pec.item_nota_fiscal_produtor (id_item_nota_fiscal_produtor, i
 insert into orvel_pec.item_nota_fiscal_produtor (id_item_nota_fiscal_produtor, id_nota_fiscal_produtor, quantidade) values (7, 6, 2);
 insert into orvel_pec.item_nota_fiscal_produtor (id_item_nota_fiscal_produtor, id_nota_fiscal_produtor, quantidade) values (8, 7, 3);
 insert into orvel_pec.item_nota_fiscal_produtor (id_item_nota_fiscal_produtor, id_nota_fiscal_produtor, quantidade) values (9, 8, 2);
+insert into orvel_pec.item_nota_fiscal_produtor (id_item_nota_fiscal_produtor, id_nota_fiscal_produtor, quantidade) values (10, 9, 1);
 
 -- Freight invoices. 601 complements 600 and 520 complements 480 (so sorts before 500); 602 (other series) and 603 (other carrier) point at
 -- 600 but complement nothing; 490 and 495 are half marked as complements and are no ordinary
@@ -131,3 +134,4 @@ insert into orvel_mat.nota_entrada_documentos (sequencial_nota_entrada, id_nota_
 insert into orvel_mat.nota_entrada_documentos (sequencial_nota_entrada, id_nota_fiscal_produtor) values (12, 1);
 insert into orvel_mat.nota_entrada_documentos (sequencial_nota_entrada, id_nota_fiscal_produtor) values (4, 2);
 insert into orvel_mat.nota_entrada_documentos (sequencial_nota_entrada, id_nota_fiscal_produtor) values (14, 8);
+insert into orvel_mat.nota_entrada_documentos (sequencial_nota_entrada, id_nota_fiscal_produtor) values (8, 9);

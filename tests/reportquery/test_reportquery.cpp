@@ -208,7 +208,10 @@ const Freight kNota600{600, s("CTE"), s("2"), 5001, s("Transportes Rápido Ltda"
 // Complement of 600: its own number, mode and value; origin of the invoice it complements.
 const Freight kNota601{601, s("CTE"), s("2"), 5001, s("Transportes Rápido Ltda"), 2, s("Pelotas - RS"), 3, 50.0, Null, 600};
 const Freight kNota900{900, s("CTE"), s("4"), 5001, s("Transportes Rápido Ltda"), 1, s("Porto Alegre - RS"), 1, 200.0, 2, Null};
+// 800 covers two producer invoices of order 6 (2 and 1 heads): a line for each, the first one
+// with the purchase columns.
 const Freight kNota800{800, s("CTE"), s("3"), 5002, s("Transportes Lento Ltda"), 1, s("Porto Alegre - RS"), 1, 400.0, 2, Null};
+const Freight kNota800Second{800, s("CTE"), s("3"), 5002, s("Transportes Lento Ltda"), 1, s("Porto Alegre - RS"), 1, 400.0, 1, Null};
 
 const QDate d5{2024, 3, 5}, d10{2024, 3, 10}, d12{2024, 3, 12}, d20{2024, 3, 20}, d31{2024, 3, 31};
 
@@ -332,7 +335,8 @@ TEST_F(ReportQueryTest, BothBackendsGiveTheRowsWorkedOutByHand) {
         {"owner 1001", owner1001, {o1480, o1520, o1500}},
         {"owner 1001 and carrier 5001", owner1001Carrier5001, {line(d5, 1, kOrder1, kNota500)}},
         {"unknown owner", owner9999, {}},
-        {"line 20, arroba company, lot on the last day", line20, {line(d31, 6, kOrder6, kNota800)}},
+        {"line 20, arroba company, lot on the last day", line20,
+         {line(d31, 6, kOrder6, kNota800), line(d31, 6, {}, kNota800Second)}},
         {"line 0 matches nothing", line0, {}},
         {"single day", day12, {line(d12, 2, kOrder2Day12, kNota600), o2601d12}},
         {"first week", firstWeek, {o1480, o1520, o1500}},

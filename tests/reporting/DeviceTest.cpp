@@ -138,6 +138,11 @@ TEST(Pdf, FontsAreEmbeddedSubsetsAndTextComesBack) {
         EXPECT_TRUE(line.contains(" yes yes yes ")) << line.toStdString();  // emb sub uni
     }
 
+    // Drawing the pages reads every glyph of the subsets: no complaint from the renderer.
+    ToolRun draw = run("pdftoppm", {"-r", "20", "-png", file, dir.filePath("page")});
+    EXPECT_EQ(draw.exitCode, 0);
+    EXPECT_EQ(draw.err, "");
+
     ToolRun text = run("pdftotext", {file, "-"});
     EXPECT_EQ(text.err, "");
     EXPECT_TRUE(text.out.contains("Demonstrativo de Frete - Compra de Matéria-Prima"));

@@ -154,6 +154,24 @@ TEST(Pdf, FontsAreEmbeddedSubsetsAndTextComesBack) {
     }
 }
 
+TEST(Pdf, ImagesAsJpegOrLossless) {
+    if (!havePoppler()) GTEST_SKIP() << "poppler-utils not installed";
+    for (int quality : {0, 25}) {
+        rpt::Report r;
+        rpt::MemoryRowSource rows;
+        statementLike(r, rows);
+        QTemporaryDir dir;
+        rpt::PdfWriter::Options o;
+        o.imageQuality = quality;
+        rpt::exportPdf(r, dir.filePath("img.pdf"), o);
+        ToolRun list = run("pdfimages", {"-list", dir.filePath("img.pdf")});
+        EXPECT_EQ(list.err, "");
+        EXPECT_TRUE(list.out.contains(quality ? " jpeg " : " image ")) << list.out.toStdString();
+        EXPECT_EQ(run("pdftoppm", {"-r", "10", "-f", "1", "-l", "1", "-png", dir.filePath("img.pdf"),
+                                   dir.filePath("p")}).err, "");
+    }
+}
+
 TEST(Pdf, NoPartialFileWhenWritingFails) {
     rpt::Report r;
     rpt::MemoryRowSource rows;

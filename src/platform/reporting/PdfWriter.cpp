@@ -237,11 +237,13 @@ struct PdfWriter::Impl {
         dict += "/Height ";
         appendInt(dict, rgb.height());
         dict += "/ColorSpace/DeviceRGB/BitsPerComponent 8";
-        if (opt.imageQuality > 0) {
-            QByteArray jpg;
+        QByteArray jpg;
+        if (opt.imageQuality > 0) {  // without a JPEG encoder the image goes lossless
             QBuffer b(&jpg);
             b.open(QIODevice::WriteOnly);
-            rgb.save(&b, "JPG", qBound(1, opt.imageQuality, 100));
+            if (!rgb.save(&b, "JPG", qBound(1, opt.imageQuality, 100))) jpg.clear();
+        }
+        if (!jpg.isEmpty()) {
             streamObj(n, dict + "/Filter/DCTDecode", jpg.constData(), size_t(jpg.size()), 0, false);
         } else {
             std::string raw;

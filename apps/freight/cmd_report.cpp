@@ -1,8 +1,338 @@
+// freight report [--database TARGET] [--line ID] --from YYYY-MM-DD --to YYYY-MM-DD
+//                [--supplier N] [--carrier N] [--city N] [--language 1|2|3]
+//                (--pdf FILE | --xlsx FILE | --csv FILE | --png DIR)
+//
+// The freight statement without a window: the same query, filters and layout the report
+// window uses, written to a file for scripts and schedulers.
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QTextStream>
+#include <memory>
+#include <optional>
 
 #include "commands.h"
+#include "datamodule/U_Datamodule_Library.h"
+#include "datamodule/U_ORVEL.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "erpdb/ErpDb.h"
+#include "framework/QueryExport.h"
+#include "reporting/Devices.h"
+#include "reporting/Report.h"
+#include "report/FreightStatementLayout.h"
+#include "report/ReportQueries.h"
 
-int runReportCommand(const QStringList &) {
-    QTextStream(stderr) << "freight report: not available yet\n";
+namespace {
+
+const QString kDatabaseName = QStringLiteral("Data_Base");
+const QString kTodos = QStringLiteral("<Todos>");
+
+enum class Output { None, Pdf, Xlsx, Csv, Png };
+
+struct Options {
+    QString database;
+    std::optional<qint64> line;
+    QDate from, to;
+    std::optional<qint64> supplier, carrier, city;
+    int language = 1;
+    Output output = Output::None;
+    QString path;
+};
+
+int usage() {
+    QTextStream(stderr)
+        << "usage: freight report [--database TARGET] [--line ID] --from YYYY-MM-DD --to YYYY-MM-DD\n"
+           "                      [--supplier N] [--carrier N] [--city N] [--language 1|2|3]\n"
+           "                      (--pdf FILE | --xlsx FILE | --csv FILE | --png DIR)\n"
+           "TARGET: a directory (SQLite) or a PostgreSQL connection string; default: the demo database\n";
     return 2;
+}
+
+int failure(const QString &message) {
+    QString m = message;
+    m.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QTextStream(stderr) << "freight report: " << m.simplified() << '\n';
+    return 2;
+}
+
+struct BadInput {
+    QString message;
+};
+
+qint64 wholeNumber(const QString &option, const QString &value) {
+    bool ok = false;
+    const qint64 v = value.trimmed().toLongLong(&ok);
+    if (!ok || v < 0 || v > 999'999'999'999LL)
+        throw BadInput{QStringLiteral("%1 needs a whole number of 0 or more, not \"%2\"").arg(option, value)};
+    return v;
+}
+
+QDate isoDate(const QString &option, const QString &value) {
+    const QDate d = QDate::fromString(value.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) throw BadInput{QStringLiteral("%1 needs a date as YYYY-MM-DD, not \"%2\"").arg(option, value)};
+    return d;
+}
+
+Options parse(const QStringList &args) {
+    Options o;
+    auto setOutput = [&](Output kind, const QString &path) {
+        if (o.output != Output::None) throw BadInput{QStringLiteral("name one output only (--pdf, --xlsx, --csv or --png)")};
+        if (path.trimmed().isEmpty()) throw BadInput{QStringLiteral("the output needs a file name")};
+        o.output = kind;
+        o.path = path;
+    };
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (!a.startsWith(QLatin1String("--"))) throw BadInput{QStringLiteral("unexpected argument \"%1\"").arg(a)};
+        if (i + 1 >= args.size()) throw BadInput{a + QStringLiteral(" needs a value")};
+        const QString v = args[++i];
+        if (a == QLatin1String("--database")) o.database = v;
+        else if (a == QLatin1String("--line")) o.line = wholeNumber(a, v);
+        else if (a == QLatin1String("--from")) o.from = isoDate(a, v);
+        else if (a == QLatin1String("--to")) o.to = isoDate(a, v);
+        else if (a == QLatin1String("--supplier")) o.supplier = wholeNumber(a, v);
+        else if (a == QLatin1String("--carrier")) o.carrier = wholeNumber(a, v);
+        else if (a == QLatin1String("--city")) o.city = wholeNumber(a, v);
+        else if (a == QLatin1String("--language")) {
+            const qint64 l = wholeNumber(a, v);
+            if (l < 1 || l > 3) throw BadInput{QStringLiteral("--language needs 1, 2 or 3, not \"%1\"").arg(v)};
+            o.language = int(l);
+        } else if (a == QLatin1String("--pdf")) setOutput(Output::Pdf, v);
+        else if (a == QLatin1String("--xlsx")) setOutput(Output::Xlsx, v);
+        else if (a == QLatin1String("--csv")) setOutput(Output::Csv, v);
+        else if (a == QLatin1String("--png")) setOutput(Output::Png, v);
+        else throw BadInput{QStringLiteral("unknown option %1").arg(a)};
+    }
+    if (!o.from.isValid()) throw BadInput{QStringLiteral("--from is required")};
+    if (!o.to.isValid()) throw BadInput{QStringLiteral("--to is required")};
+    if (o.output == Output::None) throw BadInput{QStringLiteral("name an output: --pdf, --xlsx, --csv or --png")};
+    return o;
+}
+
+// The output's folder must exist and take new files; checked before the query runs.
+void checkWritable(const Options &o) {
+    if (o.output == Output::Png) {
+        const QFileInfo dir(o.path);
+        if (dir.exists() && !dir.isDir()) throw BadInput{QStringLiteral("%1 is not a folder").arg(o.path)};
+        const QFileInfo parent(dir.exists() ? dir.absoluteFilePath() : dir.absolutePath());
+        if (!parent.isDir() || !parent.isWritable())
+            throw BadInput{QStringLiteral("cannot write into %1: no such folder or no permission").arg(parent.filePath())};
+        return;
+    }
+    const QFileInfo f(o.path);
+    if (f.isDir()) throw BadInput{QStringLiteral("%1 is a folder, not a file").arg(o.path)};
+    const QFileInfo parent(f.absolutePath());
+    if (!parent.isDir() || !parent.isWritable())
+        throw BadInput{QStringLiteral("cannot write %1: no such folder or no permission").arg(o.path)};
+}
+
+// What the window's code edit and name label show for one optional filter: never left →
+// 0 and the label's initial text; 0 → "<Todos>"; a known code → its name; an unknown code
+// falls back to 0 and "<Todos>".
+struct Filter {
+    qint64 code = 0;
+    QString name;
+};
+
+Filter lookUp(const std::optional<qint64> &code, const QString &initial, const QString &table, const QString &field,
+              const QString &key) {
+    if (!code) return {0, initial};
+    if (*code == 0) return {0, kTodos};
+    const QVariant v = ValorDoCampo(table, field, key, QString(), QVariant(*code));
+    if (v.isNull()) return {0, kTodos};
+    return {*code, v.toString()};
+}
+
+QString supplierInitialLabel(int language) {
+    switch (language) {
+    case 2: return QStringLiteral("< Todo >");
+    case 3: return QStringLiteral("< All >");
+    default: return QStringLiteral("< Todas >");
+    }
+}
+
+// Removes the PNG pages written so far unless the run completes.
+class PngPages {
+public:
+    explicit PngPages(const QString &dir) : m_dir(dir) {}
+    ~PngPages() {
+        if (m_done) return;
+        for (const QString &f : m_files) QFile::remove(f);
+        if (m_created) QDir().rmdir(m_dir);
+    }
+    int write(report::FreightStatementReport &rep) {
+        if (!QFileInfo(m_dir).exists()) {
+            if (!QDir().mkpath(m_dir)) throw framework::ExportError(QStringLiteral("cannot create folder %1").arg(m_dir));
+            m_created = true;
+        }
+        rpt::Generator gen(rep.ppReport());
+        int n = 0;
+        while (rpt::PagePtr page = gen.nextPage()) {
+            const QString file = QDir(m_dir).filePath(QStringLiteral("page-%1.png").arg(++n, 4, 10, QLatin1Char('0')));
+            const QString part = file + QStringLiteral(".part");
+            m_files << part;
+            const QImage img = rpt::pageImage(*page, 150);
+            if (!img.save(part, "PNG")) throw framework::ExportError(QStringLiteral("cannot write %1").arg(file));
+            QFile::remove(file);
+            if (!QFile::rename(part, file)) throw framework::ExportError(QStringLiteral("cannot write %1").arg(file));
+            m_files.last() = file;
+        }
+        m_done = true;
+        return n;
+    }
+
+private:
+    QString m_dir;
+    QStringList m_files;
+    bool m_created = false;
+    bool m_done = false;
+};
+
+int run(const Options &o) {
+    erpdb::installSqliteRoutines();
+    const QString target = o.database.isEmpty() ? erpdb::defaultDemoDatabase() : o.database;
+
+    // The module's data module, its connection pointed at the target; account and password
+    // stay those of the settings.
+    auto *dm = new TDataModule_Library(QCoreApplication::instance());
+    DataModule_Library = dm;
+    dm->siLangDispatcher_Main->setActiveLanguage(o.language);
+    dm->Database1->Params().setValues(QStringLiteral("SERVER NAME"), target);
+    dm->Database1->Open();
+    const db::Driver driver = dm->Database1->driver();
+
+    // The production line and its company, as the window's list holds them.
+    db::Query linhas;
+    linhas.setDatabaseName(kDatabaseName);
+    setLinhaProducaoStatement(linhas, driver);
+    linhas.Open();
+    if (o.line) {
+        while (!linhas.Eof() && linhas.FieldByName(QStringLiteral("id_linha_producao")).AsInteger() != *o.line)
+            linhas.Next();
+        if (linhas.Eof())
+            throw BadInput{QStringLiteral("production line %1 is not among the active slaughter lines of the permitted companies")
+                               .arg(*o.line)};
+    }
+    const QLocale loc(QLocale::Portuguese, QLocale::Brazil);
+    report::FreightStatementFilters filters;
+    qint64 line = 0;
+    if (!linhas.Eof()) {
+        line = linhas.FieldByName(QStringLiteral("id_linha_producao")).AsInteger();
+        filters.companyCode = linhas.FieldByName(QStringLiteral("codigo_empresa")).AsString();
+        filters.companyName = linhas.FieldByName(QStringLiteral("razao_social")).AsString();
+        filters.lineDescription = linhas.FieldByName(QStringLiteral("descricao")).AsString();
+    }
+    linhas.Close();
+
+    const Filter supplier = lookUp(o.supplier, supplierInitialLabel(o.language), QStringLiteral("ORVEL_VEN.ENTIDADE"),
+                                   QStringLiteral("NOME"), QStringLiteral("CODIGO_ENTIDADE"));
+    const Filter carrier = lookUp(o.carrier, QStringLiteral("< Todas >"), QStringLiteral("ORVEL_VEN.ENTIDADE"),
+                                  QStringLiteral("NOME"), QStringLiteral("CODIGO_ENTIDADE"));
+    const Filter city = lookUp(o.city, QStringLiteral("< Todas >"), QStringLiteral("ORVEL_FIN.CIDADE"),
+                               QStringLiteral("DESCRICAO"), QStringLiteral("ID_CIDADE"));
+    // The code edits show their number with the thousands separator once left.
+    filters.supplierCode = loc.toString(supplier.code);
+    filters.supplierName = supplier.name;
+    filters.carrierCode = loc.toString(carrier.code);
+    filters.carrierName = carrier.name;
+    filters.cityCode = loc.toString(city.code);
+    filters.cityName = city.name;
+    filters.periodStart = o.from.toString(QStringLiteral("dd/MM/yyyy"));
+    filters.periodEnd = o.to.toString(QStringLiteral("dd/MM/yyyy"));
+
+    db::Query q;
+    q.setDatabaseName(kDatabaseName);
+    q.setUniDirectional(true);
+    setRelatorioStatement(q, driver);
+    q.ParamByName(QStringLiteral("data_abate_inicial")).setAsDate(o.from);
+    q.ParamByName(QStringLiteral("data_abate_final")).setAsDate(o.to);
+    q.ParamByName(QStringLiteral("id_linha_producao")).setAsFloat(double(line));
+    q.ParamByName(QStringLiteral("codigo_fornecedor")).setAsFloat(double(supplier.code));
+    q.ParamByName(QStringLiteral("codigo_transportador")).setAsFloat(double(carrier.code));
+    q.ParamByName(QStringLiteral("id_cidade")).setAsFloat(double(city.code));
+    q.Open();
+    // Column headings as the ERP database names its columns.
+    for (int i = 0; i < q.FieldCount(); ++i) q.Fields(i).setDisplayName(q.Fields(i).FieldName().toUpper());
+
+    QTextStream out(stdout);
+    switch (o.output) {
+    case Output::Csv: {
+        const qint64 rows = framework::writeQueryCsv(q, o.path);
+        out << "CSV written to " << o.path << " (" << rows << " rows)\n";
+        break;
+    }
+    case Output::Xlsx: {
+        const qint64 rows = framework::writeQueryXlsx(q, o.path);
+        out << "XLSX written to " << o.path << " (" << rows << " rows)\n";
+        break;
+    }
+    case Output::Pdf:
+    case Output::Png: {
+        report::FreightStatementReport rep;
+        rep.filters = filters;
+        rep.setUserName(UsuarioConectado());
+        rep.setQuery(&q);
+        if (o.output == Output::Pdf) {
+            const int pages = rep.exportPdf(o.path);
+            out << "PDF written to " << o.path << " (" << pages << " pages)\n";
+        } else {
+            PngPages png(o.path);
+            const int pages = png.write(rep);
+            out << "PNG pages written to " << o.path << " (" << pages << " pages)\n";
+        }
+        break;
+    }
+    case Output::None: break;
+    }
+    q.Close();
+    return 0;
+}
+
+}  // namespace
+
+int runReportCommand(const QStringList &args) {
+    Options o;
+    try {
+        o = parse(args);
+        if (o.from > o.to) return failure(QStringLiteral("A Data inicial não pode ser maior que a final!"));
+        checkWritable(o);
+    } catch (const BadInput &e) {
+        failure(e.message);
+        return usage();
+    }
+
+    // Pages and images need the GUI types; the plain exports do not.
+    int argc = 1;
+    char name[] = "freight";
+    char *argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (o.output == Output::Pdf || o.output == Output::Png) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+
+    int rc = 0;
+    try {
+        rc = run(o);
+    } catch (const BadInput &e) {
+        rc = failure(e.message);
+    } catch (const db::Error &e) {
+        rc = failure(e.message());
+    } catch (const framework::ExportError &e) {
+        rc = failure(e.message());
+    } catch (const rpt::Error &e) {
+        rc = failure(e.message());
+    } catch (const std::exception &e) {
+        rc = failure(QString::fromLocal8Bit(e.what()));
+    }
+    delete DataModule_Library;
+    DataModule_Library = nullptr;
+    return rc;
 }

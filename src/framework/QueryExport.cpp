@@ -1,0 +1,272 @@
+#include "framework/QueryExport.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QVariant>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <xlsxwriter.h>
+
+#include "db/Query.h"
+
+namespace framework {
+
+namespace {
+
+QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// "<file>.part" until complete; removed again on every way out that did not commit it.
+class PartFile {
+public:
+    explicit PartFile(const QString &file) : m_file(file), m_part(file + QStringLiteral(".part")) {}
+    ~PartFile() {
+        if (!m_committed) QFile::remove(m_part);
+    }
+    QByteArray partPath() const { return QFile::encodeName(m_part); }
+    void commit() {
+        // rename() replaces an existing target in one step.
+        if (std::rename(partPath().constData(), QFile::encodeName(m_file).constData()) != 0)
+            throw ExportError(QStringLiteral("cannot write %1: %2").arg(m_file, systemError(errno)));
+        m_committed = true;
+    }
+    const QString &file() const { return m_file; }
+
+private:
+    QString m_file, m_part;
+    bool m_committed = false;
+};
+
+// ---- CSV ----
+
+class CsvOut {
+public:
+    CsvOut(FILE *f, const QString &file) : m_f(f), m_file(file) { m_buf.reserve(kChunk + 4096); }
+    void put(char c) { m_buf.push_back(c); }
+    void put(const char *s, size_t n) { m_buf.append(s, n); }
+    void endLine() {
+        m_buf.push_back('\n');
+        if (m_buf.size() >= kChunk) flush();
+    }
+    void flush() {
+        if (!m_buf.empty() && std::fwrite(m_buf.data(), 1, m_buf.size(), m_f) != m_buf.size())
+            throw ExportError(QStringLiteral("cannot write %1: %2").arg(m_file, systemError(errno)));
+        m_buf.clear();
+    }
+    void text(const QString &s) {
+        const QByteArray u = s.toUtf8();
+        bool quote = false;
+        for (char c : u)
+            if (c == ',' || c == '"' || c == '\n' || c == '\r') {
+                quote = true;
+                break;
+            }
+        if (!quote) {
+            put(u.constData(), size_t(u.size()));
+            return;
+        }
+        put('"');
+        for (char c : u) {
+            if (c == '"') put('"');
+            put(c);
+        }
+        put('"');
+    }
+    void integer(qint64 v) {
+        char b[32];
+        auto r = std::to_chars(b, b + sizeof b, v);
+        put(b, size_t(r.ptr - b));
+    }
+    void number(double v) {
+        char b[400];
+        // Shortest fixed-notation text that reads back to the same double.
+        auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
+        put(b, size_t(r.ptr - b));
+    }
+    void twoDigits(int v) {
+        put(char('0' + v / 10));
+        put(char('0' + v % 10));
+    }
+    void date(const QDate &d) {
+        if (!d.isValid()) return;
+        char b[16];
+        const int n = std::snprintf(b, sizeof b, "%04d-", d.year());
+        put(b, size_t(n));
+        twoDigits(d.month());
+        put('-');
+        twoDigits(d.day());
+    }
+    void dateTime(const QDateTime &dt) {
+        if (!dt.isValid()) return;
+        date(dt.date());
+        const QTime t = dt.time();
+        put(' ');
+        twoDigits(t.hour());
+        put(':');
+        twoDigits(t.minute());
+        put(':');
+        twoDigits(t.second());
+        if (t.msec()) {
+            char b[8];
+            const int n = std::snprintf(b, sizeof b, ".%03d", t.msec());
+            put(b, size_t(n));
+        }
+    }
+    void value(const QVariant &v) {
+        if (!v.isValid() || v.isNull()) return;
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float: number(v.toDouble()); break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::Short: integer(v.toLongLong()); break;
+        case QMetaType::QDate: date(v.toDate()); break;
+        case QMetaType::QDateTime: dateTime(v.toDateTime()); break;
+        case QMetaType::QByteArray: text(QString::fromLatin1(v.toByteArray().toBase64())); break;
+        default: text(v.toString()); break;
+        }
+    }
+
+private:
+    static constexpr size_t kChunk = 1 << 16;
+    FILE *m_f;
+    QString m_file;
+    std::string m_buf;
+};
+
+struct FileCloser {
+    FILE *f = nullptr;
+    ~FileCloser() {
+        if (f) std::fclose(f);
+    }
+};
+
+// ---- XLSX ----
+
+// Days since 1899-12-30: the serial number spreadsheets store for a date.
+double serialOf(const QDate &d) {
+    static const QDate origin(1899, 12, 30);
+    return double(origin.daysTo(d));
+}
+double serialOf(const QDateTime &dt) {
+    const QTime t = dt.time();
+    return serialOf(dt.date()) + (t.msecsSinceStartOfDay() / 86400000.0);
+}
+
+QString xlsxError(const QString &file, lxw_error e) {
+    return QStringLiteral("cannot write %1: %2").arg(file, QString::fromUtf8(lxw_strerror(e)));
+}
+
+struct WorkbookGuard {
+    lxw_workbook *wb = nullptr;
+    ~WorkbookGuard() {
+        // Closing is the only way to free it; the .part it writes is removed by PartFile.
+        if (wb) workbook_close(wb);
+    }
+};
+
+}  // namespace
+
+qint64 writeQueryCsv(db::Query &query, const QString &file) {
+    PartFile part(file);
+    FileCloser fc;
+    fc.f = std::fopen(part.partPath().constData(), "wb");
+    if (!fc.f) throw ExportError(QStringLiteral("cannot write %1: %2").arg(file, systemError(errno)));
+
+    CsvOut out(fc.f, file);
+    query.First();
+    const int n = query.FieldCount();
+    for (int i = 0; i < n; ++i) {
+        if (i) out.put(',');
+        out.text(query.Fields(i).FieldName().toLower());
+    }
+    out.endLine();
+
+    qint64 rows = 0;
+    while (!query.Eof()) {
+        for (int i = 0; i < n; ++i) {
+            if (i) out.put(',');
+            out.value(query.value(i));
+        }
+        out.endLine();
+        ++rows;
+        query.Next();
+    }
+    out.flush();
+    FILE *f = fc.f;
+    fc.f = nullptr;
+    if (std::fclose(f) != 0) throw ExportError(QStringLiteral("cannot write %1: %2").arg(file, systemError(errno)));
+    part.commit();
+    return rows;
+}
+
+qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &sheetName) {
+    PartFile part(file);
+    const QByteArray path = part.partPath();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    WorkbookGuard guard;
+    guard.wb = workbook_new_opt(path.constData(), &options);
+    if (!guard.wb) throw ExportError(QStringLiteral("cannot write %1").arg(file));
+    lxw_workbook *wb = guard.wb;
+
+    const QByteArray sheetUtf8 = sheetName.toUtf8();
+    lxw_worksheet *ws = workbook_add_worksheet(wb, sheetUtf8.constData());
+    // The empty sheet after the data takes the writer's default name.
+    if (!ws || !workbook_add_worksheet(wb, nullptr)) throw ExportError(QStringLiteral("cannot write %1").arg(file));
+    lxw_format *dateFormat = workbook_add_format(wb);
+    format_set_num_format(dateFormat, "dd/mm/yyyy");
+
+    query.First();
+    const int n = query.FieldCount();
+    for (int c = 0; c < n; ++c) {
+        const QByteArray name = query.Fields(c).DisplayName().toUtf8();
+        worksheet_write_string(ws, 0, lxw_col_t(c), name.constData(), nullptr);
+    }
+
+    lxw_row_t r = 1;
+    while (!query.Eof()) {
+        if (r >= LXW_ROW_MAX) throw ExportError(QStringLiteral("cannot write %1: more rows than a worksheet holds").arg(file));
+        for (int c = 0; c < n; ++c) {
+            const lxw_col_t col = lxw_col_t(c);
+            const QVariant v = query.value(c);
+            switch (query.fieldType(c)) {
+            case db::FieldType::Float:
+            case db::FieldType::Integer:
+                worksheet_write_number(ws, r, col, v.isNull() ? 0.0 : v.toDouble(), nullptr);
+                break;
+            case db::FieldType::Date:
+                worksheet_write_number(ws, r, col, v.isNull() ? 0.0 : serialOf(v.toDate()), dateFormat);
+                break;
+            case db::FieldType::DateTime:
+                worksheet_write_number(ws, r, col, v.isNull() ? 0.0 : serialOf(v.toDateTime()), dateFormat);
+                break;
+            case db::FieldType::Blob:
+                break;
+            default: {
+                if (v.isNull()) break;
+                const QByteArray text = v.toString().toUtf8();
+                worksheet_write_string(ws, r, col, text.constData(), nullptr);
+                break;
+            }
+            }
+        }
+        ++r;
+        query.Next();
+    }
+
+    guard.wb = nullptr;
+    const lxw_error e = workbook_close(wb);
+    if (e != LXW_NO_ERROR) throw ExportError(xlsxError(file, e));
+    part.commit();
+    return qint64(r) - 1;
+}
+
+}  // namespace framework

@@ -1,0 +1,37 @@
+#pragma once
+// Writers of a query's rows to files: CSV for scripts, Excel 2007 workbooks for people.
+// Both read the query forward from its first row to its end (a forward-only query keeps
+// memory flat), write to "<file>.part" beside the target and rename it to <file> only when
+// complete: on any failure the partial file is removed, an earlier <file> stays as it was, and
+// the error goes to the caller (ExportError for the file, db::Error for the database).
+
+#include <QString>
+#include <stdexcept>
+
+namespace db {
+class Query;
+}
+
+namespace framework {
+
+class ExportError : public std::runtime_error {
+public:
+    explicit ExportError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// CSV, UTF-8, RFC 4180: a header of the field names in lower case, then one line per row.
+// Dates YYYY-MM-DD, date-times YYYY-MM-DD HH:MM:SS; numbers with '.' and no grouping, in the
+// shortest text that reads back to the same value (integers without a fraction); null is an
+// empty field; a field holding a comma, quote or line break is quoted. Returns the row count.
+qint64 writeQueryCsv(db::Query &query, const QString &file);
+
+// Workbook with the rows on the first sheet, named `sheetName`, followed by one empty sheet.
+// Row 0: each field's DisplayName as text. Then one row per query row: floating-point and
+// integer fields as number cells (null → 0), dates and date-times as date cells shown
+// dd/mm/yyyy (null → the date origin, 0), every other field as its text (null → no cell).
+// Returns the row count (without the header).
+qint64 writeQueryXlsx(db::Query &query, const QString &file,
+                      const QString &sheetName = QStringLiteral("Relatório"));
+
+}  // namespace framework

@@ -10,9 +10,11 @@
 #include <stdexcept>
 
 #include "app/Guard.h"
+#include "app/ModuleApplication.h"
 #include "controls/DesignFont.h"
 #include "controls/KeyChar.h"
 #include "controls/SpeedButton.h"
+#include "framework/U_Preview.h"
 #include "i18n/LangDispatcher.h"
 
 TF_Print_Form5::TF_Print_Form5(QWidget *owner, i18n::LangDispatcher *dispatcher) : QDialog(owner) {
@@ -111,9 +113,17 @@ void TF_Print_Form5::B_ConfiguraClick(QObject *) { PrintDialog1()->exec(); }
 
 void TF_Print_Form5::ToolButton6Click(QObject *) { close(); }
 
-void TF_Print_Form5::Preview(QObject *, rpt::Report *) {
-    // The preview window lives in its own unit, which hooks in here.
-    throw std::runtime_error("A janela de visualização não está disponível.");
+void TF_Print_Form5::Preview(QObject *, rpt::Report *Report) {
+    app::ModuleApplication::instance()->CreateForm(F_Preview, this);
+    TF_Preview *preview = F_Preview;
+    struct Release {
+        TF_Preview *form;
+        ~Release() {
+            if (F_Preview == form) F_Preview = nullptr;
+            form->deleteLater();  // also when showing the report failed
+        }
+    } release{preview};
+    preview->Execute(Report);
 }
 
 void TF_Print_Form5::SetActiveControl(QWidget *control) {

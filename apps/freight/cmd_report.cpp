@@ -299,11 +299,15 @@ int runReportCommand(const QStringList &args) {
     Options o;
     try {
         o = parse(args);
-        if (o.from > o.to) return failure(QStringLiteral("A Data inicial não pode ser maior que a final!"));
-        checkWritable(o);
     } catch (const BadInput &e) {
         failure(e.message);
         return usage();
+    }
+    if (o.from > o.to) return failure(QStringLiteral("A Data inicial não pode ser maior que a final!"));
+    try {
+        checkWritable(o);
+    } catch (const BadInput &e) {
+        return failure(e.message);
     }
 
     // Pages and images need the GUI types; the plain exports do not.

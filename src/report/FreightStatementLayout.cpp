@@ -49,6 +49,12 @@ const Column &transportValue() { return kColumns[13]; }
 // Text box height for a font size: one line.
 double lineHeight(double pt) { return pt * 0.3528 * 1.25; }
 
+// Top of a 6 pt text that shares the baseline of a 7 pt caption placed at `captionTop`.
+double sumTopBesideCaption(double captionTop) {
+    const double ascent = rpt::FontFace::get(QStringLiteral("Arial"), true, false)->ascent();
+    return captionTop + ascent * (7 - 6) * 25.4 / 72.0;
+}
+
 // Sums of the two transport columns placed under their columns.
 void addTransportSums(rpt::Band &band, const QString &prefix, double top) {
     const FontSpec f6b{QStringLiteral("Arial"), 6, true};
@@ -211,7 +217,7 @@ void FreightStatementReport::build() {
     g1.footer.hline(QStringLiteral("ppLine6"), 0, 0.3, kWidth, 0.75);
     g1.footer.label(QStringLiteral("ppLabelTotalData"), QStringLiteral("Total Data Abate"), {0, 1.2, 40, lineHeight(7)},
                     f7b);
-    addTransportSums(g1.footer, QStringLiteral("ppDBCalcData"), 1.4);
+    addTransportSums(g1.footer, QStringLiteral("ppDBCalcData"), sumTopBesideCaption(1.2));
 
     rpt::Group &g2 = r.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("ID_ORDEM_COMPRA_GADO"));
     g2.keepTogether = true;
@@ -234,7 +240,7 @@ void FreightStatementReport::build() {
     r.summary.height = 5.0;
     r.summary.label(QStringLiteral("ppLabelTotalGeral"), QStringLiteral("Total Geral"), {0.5, 1.0, 40, lineHeight(7)},
                     f7b);
-    addTransportSums(r.summary, QStringLiteral("ppDBCalcGeral"), 1.2);
+    addTransportSums(r.summary, QStringLiteral("ppDBCalcGeral"), sumTopBesideCaption(1.0));
 
     // ---- page footer ----
     rpt::Band &pf = r.pageFooter;

@@ -1,0 +1,45 @@
+/* Entries of the freight statement plug-in, for a host that loads it with dlopen.
+ *
+ * Order: DBSync once, Ex_F_RDemonstrativoFreteCompraMateriaPrima any number of times,
+ * LibExit once, then dlclose. All calls come from the host's user-interface thread.
+ * No entry lets a failure escape: LibLastError tells what went wrong with the last call. */
+#ifndef ERP_PLUGIN_H
+#define ERP_PLUGIN_H
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#if defined(__i386__)
+#define ERP_CALL __attribute__((regparm(3)))
+#else
+#define ERP_CALL
+#endif
+#define ERP_EXPORT __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct ErpDatabaseHandle {
+    uint32_t size;      /* sizeof(ErpDatabaseHandle), checked by the module */
+    uint32_t driver;    /* ERP_DRIVER_SQLITE or ERP_DRIVER_POSTGRESQL */
+    void    *native;    /* the host's open sqlite3* or PGconn*; the host keeps owning it */
+} ErpDatabaseHandle;
+
+enum { ERP_DRIVER_SQLITE = 1, ERP_DRIVER_POSTGRESQL = 2 };
+
+/* Adopts the host's connection, reads (and deletes) the parameters the host wrote into
+ * orvel.orvel_session, and selects the interface language from LANGUAGE. */
+ERP_EXPORT ERP_CALL void DBSync(int32_t unused1, const ErpDatabaseHandle *handle, int32_t unused3);
+/* Opens the report's filter window: modal (returns when it closes) or modeless. */
+ERP_EXPORT ERP_CALL void Ex_F_RDemonstrativoFreteCompraMateriaPrima(int32_t unused, bool modal);
+/* Frees the module's shared objects; call before dlclose. */
+ERP_EXPORT ERP_CALL void LibExit(void);
+/* "" when the last entry succeeded, else its message; valid until the next call. */
+ERP_EXPORT ERP_CALL const char *LibLastError(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ERP_PLUGIN_H */

@@ -1,0 +1,463 @@
+#include "report/U_RDemonstrativoFreteCompraMateriaPrima.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimeZone>
+
+#include "app/Guard.h"
+#include "app/ModuleApplication.h"
+#include "app/ModuleSettings.h"
+#include "controls/DesignFont.h"
+#include "controls/NumEdit.h"
+#include "controls/SpeedButton.h"
+#include "datamodule/U_ORVEL.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "framework/U_Preview.h"
+#include "i18n/LangDispatcher.h"
+#include "report/ReportQueries.h"
+#include "search/C_PesquisaGlobal5.h"
+
+TF_RDemonstrativoFreteCompraMateriaPrima *F_RDemonstrativoFreteCompraMateriaPrima = nullptr;
+
+namespace {
+
+const QString kDataBase = QStringLiteral("Data_Base");
+const QString kTodos = QStringLiteral("<Todos>");
+
+// Magnifier glyph of the search buttons.
+QPixmap lupa() {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 128), 1.6));
+    p.setBrush(QColor(210, 230, 255));
+    p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+    p.setPen(QPen(QColor(90, 60, 20), 2.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
+    return pm;
+}
+
+QLabel *caption(QWidget *form, const QString &name, const QString &text, int top) {
+    auto *l = new QLabel(text, form);
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setGeometry(29, top, 75, 21);
+    return l;
+}
+
+controls::TNumEdit *codeEdit(QWidget *form, const QString &name, int left, int top) {
+    auto *e = new controls::TNumEdit(form);
+    e->setObjectName(name);
+    e->setAlignment(controls::taRightJustify);
+    e->setDecimals(0);
+    e->setShowSeparator(true);
+    e->setValue(0);
+    e->setGeometry(left, top, 70, 21);
+    return e;
+}
+
+controls::TSpeedButton *searchButton(QWidget *form, const QString &name, int top) {
+    auto *b = new controls::TSpeedButton(form, name);
+    b->setAutoRaise(true);
+    b->setIcon(QIcon(lupa()));
+    b->setIconSize(QSize(16, 16));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setHint(QStringLiteral("Pesquisa Pecuaristas"));
+    b->setGeometry(182, top, 20, 20);
+    return b;
+}
+
+QLabel *nameLabel(QWidget *form, const QString &name, int top) {
+    auto *l = new QLabel(QStringLiteral("< Todas >"), form);
+    l->setObjectName(name);
+    l->setFont(controls::DesignFont(8, true));
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    l->setPalette(pal);
+    l->setGeometry(208, top, 234, 13);
+    return l;
+}
+
+}  // namespace
+
+TF_RDemonstrativoFreteCompraMateriaPrima::TF_RDemonstrativoFreteCompraMateriaPrima(QWidget *owner,
+                                                                                   i18n::LangDispatcher *dispatcher)
+    : TF_Print_Form5(owner, dispatcher), m_report(std::make_unique<report::FreightStatementReport>()) {
+    setObjectName(QStringLiteral("F_RDemonstrativoFreteCompraMateriaPrima"));
+    setFixedSize(552, 319);
+    setWindowTitle(QStringLiteral("Demonstrativo de Compras"));
+    buildForm();
+
+    Q_LinhaProducao = new db::Query(this);
+    Q_LinhaProducao->setObjectName(QStringLiteral("Q_LinhaProducao"));
+    Q_LinhaProducao->setDatabaseName(kDataBase);
+    Q_Relatorio = new db::Query(this);
+    Q_Relatorio->setObjectName(QStringLiteral("Q_Relatorio"));
+    Q_Relatorio->setDatabaseName(kDataBase);
+    // The report reads its rows once per run, front to back.
+    Q_Relatorio->setUniDirectional(true);
+
+    ppReport = m_report.get();
+    ppReport->setQuery(Q_Relatorio);
+    ppReport->filtersSource = [this] { return HeaderFilters(); };
+
+    // Both buttons run the same handler; it tells them apart by the sender.
+    B_Imprime->OnClick = [this](QObject *s) { B_VisualizaClick(s); };
+
+    auto *t = new i18n::Translator(this, siLang_F_Print_Form5->dispatcher());
+    siLang_F_RDemonstrativoFreteCompraMateriaPrima = t;
+    t->setObjectName(QStringLiteral("siLang_F_RDemonstrativoFreteCompraMateriaPrima"));
+    t->add(QString(), QStringLiteral("caption"), QStringLiteral("Demonstrativo de Compras"));
+    t->add(QStringLiteral("B_Visualiza"), QStringLiteral("caption"), QStringLiteral("&Visualiza"),
+           QStringLiteral("&Ver"), QStringLiteral("&View"));
+    t->add(QStringLiteral("B_Imprime"), QStringLiteral("caption"), QStringLiteral("&Imprime"),
+           QStringLiteral("&Imprime"), QStringLiteral("&Print"));
+    t->add(QStringLiteral("B_Envia"), QStringLiteral("caption"), QStringLiteral("&Envia"), QStringLiteral("&Envia"),
+           QStringLiteral("&Send"));
+    t->add(QStringLiteral("B_Sair"), QStringLiteral("caption"), QStringLiteral("&Sair"), QStringLiteral("&Salir"),
+           QStringLiteral("E&xit"));
+    t->add(QStringLiteral("lbpessoa"), QStringLiteral("caption"), QStringLiteral("< Todas >"),
+           QStringLiteral("< Todo >"), QStringLiteral("< All >"));
+    t->add(QStringLiteral("B_Visualiza"), QStringLiteral("hint"), QStringLiteral("Exibir o relatório em vídeo"),
+           QStringLiteral("Vea el informe en video"), QStringLiteral("View the report on video"));
+    t->add(QStringLiteral("B_Imprime"), QStringLiteral("hint"), QStringLiteral("Imprimir o relatório"),
+           QStringLiteral("Imprimir el informe"), QStringLiteral("Print the report"));
+    t->add(QStringLiteral("B_Envia"), QStringLiteral("hint"), QStringLiteral("Enviar E-mail"),
+           QStringLiteral("Enviar correo"), QStringLiteral("Send E-mail"));
+    t->add(QStringLiteral("B_Sair"), QStringLiteral("hint"), QStringLiteral("Fechar a janela"),
+           QStringLiteral("Cierre la ventana"), QStringLiteral("Close the window"));
+    t->add(QStringLiteral("b_Pessoa"), QStringLiteral("hint"), QStringLiteral("Pesquisa Pecuaristas"));
+}
+
+TF_RDemonstrativoFreteCompraMateriaPrima::~TF_RDemonstrativoFreteCompraMateriaPrima() {
+    if (F_RDemonstrativoFreteCompraMateriaPrima == this) F_RDemonstrativoFreteCompraMateriaPrima = nullptr;
+    // The report lets go of the query before the query goes.
+    m_report->setQuery(nullptr);
+}
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::buildForm() {
+    Label1 = caption(this, QStringLiteral("Label1"), QStringLiteral("Linha Produção"), 93);
+    Label2 = caption(this, QStringLiteral("Label2"), QStringLiteral("Período"), 119);
+    Label3 = caption(this, QStringLiteral("Label3"), QStringLiteral("Fornecedor"), 144);
+    Label4 = caption(this, QStringLiteral("Label4"), QStringLiteral("Transportador"), 170);
+    Label5 = caption(this, QStringLiteral("Label5"), QStringLiteral("Cidade Origem"), 193);
+
+    DBLookupComboBox1 = new QComboBox(this);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->setEditable(false);
+    DBLookupComboBox1->setGeometry(109, 93, 387, 21);
+    // The list keeps the production-line query on the chosen line (the page header reads it).
+    connect(DBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
+        app::guarded([&] {
+            if (index >= 0 && Q_LinhaProducao->Active()) Q_LinhaProducao->MoveTo(index);
+        });
+    });
+
+    auto dateEdit = [this](const QString &name, int left) {
+        auto *d = new QDateEdit(this);
+        d->setObjectName(name);
+        d->setDisplayFormat(app::shortDateFormat());
+        d->setCalendarPopup(true);
+        d->setDate(QDate::currentDate());
+        d->setGeometry(left, 119, 106, 21);
+        return d;
+    };
+    cxDateEdit1 = dateEdit(QStringLiteral("cxDateEdit1"), 109);
+    cxDateEdit2 = dateEdit(QStringLiteral("cxDateEdit2"), 217);
+
+    NumEditFornecedor = codeEdit(this, QStringLiteral("NumEditFornecedor"), 109, 144);
+    EdtTransportador = codeEdit(this, QStringLiteral("EdtTransportador"), 109, 170);
+    EdtCidadeOrigem = codeEdit(this, QStringLiteral("EdtCidadeOrigem"), 110, 193);
+    b_Pessoa = searchButton(this, QStringLiteral("b_Pessoa"), 144);
+    btransportador = searchButton(this, QStringLiteral("btransportador"), 170);
+    bCidadeOrigem = searchButton(this, QStringLiteral("bCidadeOrigem"), 195);
+    lbpessoa = nameLabel(this, QStringLiteral("lbpessoa"), 148);
+    lblTransportador = nameLabel(this, QStringLiteral("lblTransportador"), 174);
+    lblCidadeOrigem = nameLabel(this, QStringLiteral("lblCidadeOrigem"), 199);
+
+    setTabOrder(DBLookupComboBox1, cxDateEdit1);
+    setTabOrder(cxDateEdit1, cxDateEdit2);
+    setTabOrder(cxDateEdit2, NumEditFornecedor);
+    setTabOrder(NumEditFornecedor, EdtTransportador);
+    setTabOrder(EdtTransportador, EdtCidadeOrigem);
+
+    b_Pessoa->OnClick = [this](QObject *s) { b_PessoaClick(s); };
+    btransportador->OnClick = [this](QObject *s) { btransportadorClick(s); };
+    bCidadeOrigem->OnClick = [this](QObject *s) { bCidadeOrigemClick(s); };
+    NumEditFornecedor->OnExit = [this](QObject *s) { NumEditFornecedorExit(s); };
+    EdtTransportador->OnExit = [this](QObject *s) { EdtTransportadorExit(s); };
+    EdtCidadeOrigem->OnExit = [this](QObject *s) { EdtCidadeOrigemExit(s); };
+    NumEditFornecedor->OnKeyDown = [this](QObject *s, int &k, Qt::KeyboardModifiers m) {
+        NumEditFornecedorKeyDown(s, k, m);
+    };
+    EdtTransportador->OnKeyDown = [this](QObject *s, int &k, Qt::KeyboardModifiers m) {
+        EdtTransportadorKeyDown(s, k, m);
+    };
+    EdtCidadeOrigem->OnKeyDown = [this](QObject *s, int &k, Qt::KeyboardModifiers m) {
+        EdtCidadeOrigemKeyDown(s, k, m);
+    };
+}
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::FormCreate(QObject *Sender) { TF_Print_Form5::FormCreate(Sender); }
+
+// ---- lookup statements ----
+
+QString TF_RDemonstrativoFreteCompraMateriaPrima::PessoaLookupSQL() {
+    return QStringLiteral(
+        "SELECT * FROM (\n"
+        "  SELECT e.codigo_entidade AS \"Código\", e.nome AS \"Nome\"\n"
+        "    FROM orvel_ven.entidade e\n"
+        "   WHERE EXISTS (SELECT 1 FROM orvel_pec.ordem_compra_gado o\n"
+        "                  WHERE o.id_entidade_proprietario = e.id_entidade)\n"
+        "  UNION\n"
+        "  SELECT 0, '<Todos>'\n"
+        ") lista\n"
+        "ORDER BY \"Nome\"");
+}
+
+QString TF_RDemonstrativoFreteCompraMateriaPrima::TransportadorLookupSQL() {
+    return QStringLiteral(
+        "SELECT * FROM (\n"
+        "  SELECT f.codigo_fornecedor AS \"Código\", f.razao_social AS \"Nome\"\n"
+        "    FROM orvel_mat.fornecedor f\n"
+        "  UNION\n"
+        "  SELECT 0, '<Todos>'\n"
+        ") lista\n"
+        "ORDER BY \"Nome\"");
+}
+
+QString TF_RDemonstrativoFreteCompraMateriaPrima::CidadeOrigemLookupSQL() {
+    return QStringLiteral(
+        "SELECT * FROM (\n"
+        "  SELECT c.id_cidade AS \"Código\", c.descricao AS \"Nome\"\n"
+        "    FROM orvel_fin.cidade c\n"
+        "  UNION\n"
+        "  SELECT 0, '<Todos>'\n"
+        ") lista\n"
+        "ORDER BY \"Nome\"");
+}
+
+// ---- show ----
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::FormShow(QObject *Sender) {
+    TF_Print_Form5::FormShow(Sender);
+    setWindowTitle(QStringLiteral("Demonstrativo Fretes - Compra Matéria-Prima"));
+    fillLinhas();
+    const QDate today = QDate::currentDate();
+    cxDateEdit1->setDate(today);
+    cxDateEdit2->setDate(today);
+    ppReport->setUserName(UsuarioConectado());
+}
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::fillLinhas() {
+    Q_LinhaProducao->Close();
+    DBLookupComboBox1->blockSignals(true);
+    DBLookupComboBox1->clear();
+    DBLookupComboBox1->blockSignals(false);
+    db::Database *database = db::Database::find(kDataBase);
+    if (!database) throw db::Error(QStringLiteral("database \"Data_Base\" not found"));
+    setLinhaProducaoStatement(*Q_LinhaProducao, database->backend()->driver());
+    Q_LinhaProducao->Open();
+    QSignalBlocker block(DBLookupComboBox1);
+    for (Q_LinhaProducao->First(); !Q_LinhaProducao->Eof(); Q_LinhaProducao->Next()) {
+        DBLookupComboBox1->addItem(Q_LinhaProducao->FieldByName(QStringLiteral("descricao")).AsString(),
+                                   double(Q_LinhaProducao->FieldByName(QStringLiteral("id_linha_producao")).AsFloat()));
+    }
+    DBLookupComboBox1->setCurrentIndex(-1);
+    block.unblock();
+    double first = 0;
+    if (!Q_LinhaProducao->IsEmpty()) {
+        Q_LinhaProducao->First();
+        first = Q_LinhaProducao->FieldByName(QStringLiteral("id_linha_producao")).AsFloat();
+    }
+    setLinhaProducaoKey(first);
+}
+
+double TF_RDemonstrativoFreteCompraMateriaPrima::LinhaProducaoKey() const {
+    const int i = DBLookupComboBox1->currentIndex();
+    return i < 0 ? 0.0 : DBLookupComboBox1->itemData(i).toDouble();
+}
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::setLinhaProducaoKey(double key) {
+    // A key that is not in the list selects nothing.
+    int index = -1;
+    for (int i = 0; i < DBLookupComboBox1->count(); ++i) {
+        if (DBLookupComboBox1->itemData(i).toDouble() == key) {
+            index = i;
+            break;
+        }
+    }
+    DBLookupComboBox1->setCurrentIndex(index);
+}
+
+// ---- lookups ----
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::pesquisa(const QString &sql, controls::TNumEdit *edit,
+                                                        void (TF_RDemonstrativoFreteCompraMateriaPrima::*exit)(QObject *)) {
+    if (!F_PesquisaGlobal5) throw std::runtime_error("search dialog not loaded");
+    const QVariant result = F_PesquisaGlobal5->Open(sql, 1, 2, 1, pgWordSearch, QString());
+    if (result.isNull() || !result.isValid()) return;  // cancelled
+    edit->setValue(result.toDouble());
+    (this->*exit)(edit);
+}
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::b_PessoaClick(QObject *) {
+    pesquisa(PessoaLookupSQL(), NumEditFornecedor, &TF_RDemonstrativoFreteCompraMateriaPrima::NumEditFornecedorExit);
+}
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::btransportadorClick(QObject *) {
+    pesquisa(TransportadorLookupSQL(), EdtTransportador, &TF_RDemonstrativoFreteCompraMateriaPrima::EdtTransportadorExit);
+}
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::bCidadeOrigemClick(QObject *) {
+    pesquisa(CidadeOrigemLookupSQL(), EdtCidadeOrigem, &TF_RDemonstrativoFreteCompraMateriaPrima::EdtCidadeOrigemExit);
+}
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::NumEditFornecedorKeyDown(QObject *, int &Key, Qt::KeyboardModifiers) {
+    if (Key == Qt::Key_F3) b_PessoaClick(b_Pessoa);
+}
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::EdtTransportadorKeyDown(QObject *, int &Key, Qt::KeyboardModifiers) {
+    if (Key == Qt::Key_F3) btransportadorClick(btransportador);
+}
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::EdtCidadeOrigemKeyDown(QObject *, int &Key, Qt::KeyboardModifiers) {
+    if (Key == Qt::Key_F3) bCidadeOrigemClick(bCidadeOrigem);
+}
+
+// ---- code edits ----
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::nomeDoCodigo(controls::TNumEdit *edit, QLabel *label,
+                                                            const QString &tabela, const QString &campo,
+                                                            const QString &chave) {
+    const double codigo = edit->Value();
+    if (codigo == 0) {
+        label->setText(kTodos);
+        return;
+    }
+    const QVariant nome = ValorDoCampo(tabela, campo, chave, QString(), QVariant(codigo));
+    if (nome.isNull() || !nome.isValid()) {
+        edit->setValue(0);
+        label->setText(kTodos);
+        return;
+    }
+    label->setText(nome.toString());
+}
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::NumEditFornecedorExit(QObject *) {
+    nomeDoCodigo(NumEditFornecedor, lbpessoa, QStringLiteral("ORVEL_VEN.ENTIDADE"), QStringLiteral("NOME"),
+                 QStringLiteral("CODIGO_ENTIDADE"));
+}
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::EdtTransportadorExit(QObject *) {
+    // A carrier's supplier code and its party's code are the same number.
+    nomeDoCodigo(EdtTransportador, lblTransportador, QStringLiteral("ORVEL_VEN.ENTIDADE"), QStringLiteral("NOME"),
+                 QStringLiteral("CODIGO_ENTIDADE"));
+}
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::EdtCidadeOrigemExit(QObject *) {
+    nomeDoCodigo(EdtCidadeOrigem, lblCidadeOrigem, QStringLiteral("ORVEL_FIN.CIDADE"), QStringLiteral("DESCRICAO"),
+                 QStringLiteral("ID_CIDADE"));
+}
+
+// ---- run ----
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::B_VisualizaClick(QObject *Sender) {
+    TF_Print_Form5::B_VisualizaClick(Sender);
+    for (controls::TNumEdit *edit : {NumEditFornecedor, EdtTransportador, EdtCidadeOrigem}) {
+        if (edit->text().trimmed().isEmpty()) edit->setText(QStringLiteral("0"));
+    }
+    if (cxDateEdit1->date() > cxDateEdit2->date()) {
+        app::warningBox(QStringLiteral("A Data inicial não pode ser maior que a final!"));
+        app::Abort();
+    }
+
+    Q_Relatorio->Close();
+    db::Database *database = db::Database::find(kDataBase);
+    if (!database) throw db::Error(QStringLiteral("database \"Data_Base\" not found"));
+    setRelatorioStatement(*Q_Relatorio, database->backend()->driver());
+    Q_Relatorio->ParamByName(QStringLiteral("data_abate_inicial")).setAsDate(cxDateEdit1->date());
+    Q_Relatorio->ParamByName(QStringLiteral("data_abate_final")).setAsDate(cxDateEdit2->date());
+    Q_Relatorio->ParamByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(LinhaProducaoKey());
+    Q_Relatorio->ParamByName(QStringLiteral("codigo_fornecedor"))
+        .setAsFloat(controls::TNumEdit::ValorDoTexto(NumEditFornecedor->text()));
+    Q_Relatorio->ParamByName(QStringLiteral("codigo_transportador"))
+        .setAsFloat(controls::TNumEdit::ValorDoTexto(EdtTransportador->text()));
+    Q_Relatorio->ParamByName(QStringLiteral("id_cidade"))
+        .setAsFloat(controls::TNumEdit::ValorDoTexto(EdtCidadeOrigem->text()));
+    Q_Relatorio->Open();
+
+    if (Sender == B_Visualiza) {
+        app::ModuleApplication::instance()->CreateForm(F_Preview, this);
+        TF_Preview *preview = F_Preview;
+        struct Release {
+            TF_Preview *form;
+            ~Release() {
+                if (F_Preview == form) F_Preview = nullptr;
+                form->deleteLater();  // also when showing the report failed
+            }
+        } release{preview};
+        preview->Execute(&ppReport->ppReport());
+    } else {
+        try {
+            printReport();
+        } catch (...) {
+            // Printer trouble is not reported.
+        }
+    }
+}
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::printReport() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Report"));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    if (PrinterSetup) {
+        if (!PrinterSetup(printer)) return;
+    } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted) return;
+    }
+    ppReport->print(printer);
+}
+
+// ---- clock check of the modal window ----
+
+bool RelogiosMuitoDiferentes(const QDateTime &servidor, const QDateTime &local) {
+    constexpr qint64 kTolerancia = 3 * 3600 * 1000;  // 0.125 day
+    const auto wall = [](const QDateTime &t) { return QDateTime(t.date(), t.time(), QTimeZone::UTC).toMSecsSinceEpoch(); };
+    const qint64 diferenca = wall(servidor) - wall(local);
+    return diferenca > kTolerancia || diferenca < -kTolerancia;
+}
+
+// ---- report handlers ----
+
+report::FreightStatementFilters TF_RDemonstrativoFreteCompraMateriaPrima::HeaderFilters() const {
+    report::FreightStatementFilters f;
+    f.carrierCode = EdtTransportador->DisplayText();
+    f.carrierName = lblTransportador->text();
+    f.periodStart = cxDateEdit1->text();
+    f.periodEnd = cxDateEdit2->text();
+    if (Q_LinhaProducao->Active() && !Q_LinhaProducao->Eof()) {
+        f.lineDescription = Q_LinhaProducao->FieldByName(QStringLiteral("DESCRICAO")).AsString();
+        f.companyCode = Q_LinhaProducao->FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsString();
+        f.companyName = Q_LinhaProducao->FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString();
+    }
+    f.supplierCode = NumEditFornecedor->DisplayText();
+    f.supplierName = lbpessoa->text();
+    f.cityCode = EdtCidadeOrigem->DisplayText();
+    f.cityName = lblCidadeOrigem->text();
+    return f;
+}
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::ppHeaderBandBeforePrint() { ppReport->ppHeaderBandBeforePrint(); }
+
+void TF_RDemonstrativoFreteCompraMateriaPrima::ppReportBeforePrint() { ppReport->ppReportBeforePrint(); }

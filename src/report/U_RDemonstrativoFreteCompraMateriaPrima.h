@@ -1,0 +1,111 @@
+#pragma once
+// Filter window of the freight statement of raw-material purchases: production line, slaughter
+// period and the optional supplier, carrier and city of origin; "&Visualiza" previews the
+// statement, "&Imprime" prints it.
+//
+// Created through the module application's form factory (FormCreate runs after the global
+// reference names the form):
+//   app::ModuleApplication::instance()->CreateForm(F_RDemonstrativoFreteCompraMateriaPrima);
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "db/Types.h"
+#include "framework/C_Print_Form5.h"
+#include "report/FreightStatementLayout.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPrinter;
+
+namespace controls {
+class TNumEdit;
+class TSpeedButton;
+}
+
+class TF_RDemonstrativoFreteCompraMateriaPrima : public TF_Print_Form5 {
+    Q_OBJECT
+public:
+    explicit TF_RDemonstrativoFreteCompraMateriaPrima(QWidget *owner = nullptr,
+                                                      i18n::LangDispatcher *dispatcher = nullptr);
+    ~TF_RDemonstrativoFreteCompraMateriaPrima() override;
+
+    // Captions of the filter lines.
+    QLabel *Label1 = nullptr;  // "Linha Produção"
+    QLabel *Label2 = nullptr;  // "Período"
+    QLabel *Label3 = nullptr;  // "Fornecedor"
+    QLabel *Label4 = nullptr;  // "Transportador"
+    QLabel *Label5 = nullptr;  // "Cidade Origem"
+
+    // Production lines of Q_LinhaProducao: text DESCRICAO, item data ID_LINHA_PRODUCAO.
+    QComboBox *DBLookupComboBox1 = nullptr;
+    QDateEdit *cxDateEdit1 = nullptr;
+    QDateEdit *cxDateEdit2 = nullptr;
+    controls::TNumEdit *NumEditFornecedor = nullptr;
+    controls::TNumEdit *EdtTransportador = nullptr;
+    controls::TNumEdit *EdtCidadeOrigem = nullptr;
+    controls::TSpeedButton *b_Pessoa = nullptr;
+    controls::TSpeedButton *btransportador = nullptr;
+    controls::TSpeedButton *bCidadeOrigem = nullptr;
+    QLabel *lbpessoa = nullptr;
+    QLabel *lblTransportador = nullptr;
+    QLabel *lblCidadeOrigem = nullptr;
+    i18n::Translator *siLang_F_RDemonstrativoFreteCompraMateriaPrima = nullptr;
+
+    // Both queries run on "Data_Base". Q_LinhaProducao stays on the row of the selected line.
+    db::Query *Q_LinhaProducao = nullptr;
+    db::Query *Q_Relatorio = nullptr;
+    report::FreightStatementReport *ppReport = nullptr;
+
+    void FormCreate(QObject *Sender) override;
+    void FormShow(QObject *Sender) override;
+    void B_VisualizaClick(QObject *Sender) override;  // bound to B_Visualiza and B_Imprime
+    void b_PessoaClick(QObject *Sender);
+    void btransportadorClick(QObject *Sender);
+    void bCidadeOrigemClick(QObject *Sender);
+    void NumEditFornecedorExit(QObject *Sender);
+    void EdtTransportadorExit(QObject *Sender);
+    void EdtCidadeOrigemExit(QObject *Sender);
+    void NumEditFornecedorKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
+    void EdtTransportadorKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
+    void EdtCidadeOrigemKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
+    void ppHeaderBandBeforePrint();
+    void ppReportBeforePrint();
+
+    // Key of the production-line list: the selected line's id, 0 when nothing is selected.
+    double LinhaProducaoKey() const;
+    void setLinhaProducaoKey(double key);
+
+    // What the page header shows, read from the controls as they stand.
+    report::FreightStatementFilters HeaderFilters() const;
+
+    // The printer for "&Imprime": gets the printer, returns false to cancel. Unset: the print
+    // dialog. Hosts and tests put their own destination here.
+    std::function<bool(QPrinter &printer)> PrinterSetup;
+
+    // The lookup statements: columns "Código" and "Nome", the extra row 0 / "<Todos>", ordered
+    // by the name.
+    static QString PessoaLookupSQL();
+    static QString TransportadorLookupSQL();
+    static QString CidadeOrigemLookupSQL();
+
+private:
+    void buildForm();
+    void pesquisa(const QString &sql, controls::TNumEdit *edit, void (TF_RDemonstrativoFreteCompraMateriaPrima::*exit)(QObject *));
+    void nomeDoCodigo(controls::TNumEdit *edit, QLabel *label, const QString &tabela, const QString &campo,
+                      const QString &chave);
+    void fillLinhas();
+    void printReport();
+
+    std::unique_ptr<report::FreightStatementReport> m_report;
+};
+
+// True when the server's clock and the local one are more than 0.125 day (3 hours) apart,
+// comparing their wall-clock readings; exactly 0.125 day is still accepted.
+bool RelogiosMuitoDiferentes(const QDateTime &servidor, const QDateTime &local);
+
+// The most recently created report form.
+extern TF_RDemonstrativoFreteCompraMateriaPrima *F_RDemonstrativoFreteCompraMateriaPrima;

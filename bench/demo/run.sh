@@ -16,16 +16,18 @@ work=$(mktemp -d)
 [ "${KEEP:-0}" = 1 ] || trap 'rm -rf "$work"' EXIT
 
 start=$(date +%s.%N)
-"$bin" db demo "$work/demo-db" --orders "$orders" --seed "$seed" > "$work/summary.txt"
+TIMEFORMAT='%U %S'
+{ time "$bin" db demo "$work/demo-db" --orders "$orders" --seed "$seed" > "$work/summary.txt"; } 2> "$work/cpu.txt"
 end=$(date +%s.%N)
+cpu=$(tail -1 "$work/cpu.txt" | awk '{ print $1 + $2 }')
 
 cat "$work/summary.txt"
 rows=$(sed -n 's/.*rows written: *//p' "$work/summary.txt" | tr -d ,)
 invoices=$(sed -n 's/.*freight invoices: *\([0-9,]*\).*/\1/p' "$work/summary.txt" | tr -d ,)
 size=$(du -sh "$work/demo-db" | cut -f1)
-awk -v s="$start" -v e="$end" -v r="$rows" -v f="$invoices" -v sz="$size" 'BEGIN {
+awk -v s="$start" -v e="$end" -v c="$cpu" -v r="$rows" -v f="$invoices" -v sz="$size" 'BEGIN {
     t = e - s
-    printf "elapsed %.1f s; %d rows, %.0f rows/s; %d freight invoices, %.0f freight invoices/s; database %s\n", t, r, r / t, f, f / t, sz
+    printf "elapsed %.1f s (cpu %.1f s); %d rows, %.0f rows/s; %d freight invoices, %.0f freight invoices/s; database %s\n", t, c, r, r / t, f, f / t, sz
 }'
 [ "${KEEP:-0}" = 1 ] && echo "kept in $work/demo-db"
 exit 0

@@ -1,0 +1,180 @@
+// `freight report` on a small demo database: bad input refused with exit code 2 and no file,
+// the CSV and XLSX outputs, and the header's filter lines as the filter window fills them.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "db/Database.h"
+#include "db/Query.h"
+#include "erpdb/ErpDb.h"
+
+namespace {
+
+struct CommandRun {
+    int code = -1;
+    QString out, err;
+};
+
+class ReportCommand : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new QTemporaryDir;
+        database = dir->filePath(QStringLiteral("erp"));
+        erpdb::generateDemo(database, 60, 7);
+        erpdb::installSqliteRoutines();
+        db::Database d;
+        d.setDatabaseName(QStringLiteral("Command_Test"));
+        d.Params().setValues(QStringLiteral("SERVER NAME"), database);
+        d.Open();
+        db::Query q;
+        q.setDatabaseName(QStringLiteral("Command_Test"));
+        q.SQL().Add(QStringLiteral("select id_cidade, descricao from orvel_fin.cidade order by id_cidade"));
+        q.Open();
+        cityCode = q.Fields(0).AsString();
+        cityName = q.Fields(1).AsString();
+    }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+    }
+
+    static QString from() { return erpdb::demoPeriodFirst().toString(Qt::ISODate); }
+    static QString to() { return erpdb::demoPeriodLast().toString(Qt::ISODate); }
+    static QString out(const QString &name) { return dir->filePath(name); }
+
+    static CommandRun freight(const QStringList &args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(FREIGHT_BINARY_DIR "/bin/freight"), QStringList{QStringLiteral("report")} + args);
+        p.waitForFinished(120000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    static QStringList withDb(const QStringList &args) {
+        return QStringList{QStringLiteral("--database"), database} + args;
+    }
+    static QString pdfText(const QString &file) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    static inline QTemporaryDir *dir = nullptr;
+    static inline QString database, cityCode, cityName;
+};
+
+TEST_F(ReportCommand, BadInputIsRefusedAndWritesNothing) {
+    const QString csv = out(QStringLiteral("bad.csv"));
+    struct Case {
+        QStringList args;
+        const char *message;
+    };
+    const Case cases[] = {
+        {withDb({"--from", "2026-10-02", "--to", "2026-10-01", "--csv", csv}), "A Data inicial não pode ser maior que a final!"},
+        {withDb({"--from", "2026-02-30", "--to", "2026-10-01", "--csv", csv}), "--from needs a date as YYYY-MM-DD"},
+        {withDb({"--from", "01/10/2026", "--to", "2026-10-01", "--csv", csv}), "--from needs a date as YYYY-MM-DD"},
+        {withDb({"--from", from(), "--to", to(), "--carrier", "12a", "--csv", csv}), "--carrier needs a whole number"},
+        {withDb({"--from", from(), "--to", to(), "--line", "-1", "--csv", csv}), "--line needs a whole number"},
+        {withDb({"--from", from(), "--to", to(), "--language", "4", "--csv", csv}), "--language needs 1, 2 or 3"},
+        {withDb({"--from", from(), "--to", to()}), "name an output"},
+        {withDb({"--from", from(), "--to", to(), "--csv", csv, "--pdf", csv}), "name one output only"},
+        {withDb({"--to", to(), "--csv", csv}), "--from is required"},
+        {withDb({"--from", from(), "--to", to(), "--csv", out("no-such-folder/x.csv")}), "cannot write"},
+        {withDb({"--from", from(), "--to", to(), "--pdf", dir->path()}), "is a folder"},
+        {withDb({"--from", from(), "--to", to(), "--line", "987654", "--csv", csv}), "production line 987654"},
+        {{"--database", out("no-such-db"), "--from", from(), "--to", to(), "--csv", csv}, "Cannot open database"},
+    };
+    for (const Case &c : cases) {
+        const CommandRun r = freight(c.args);
+        EXPECT_EQ(r.code, 2) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << c.message << " / " << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(csv)) << c.message;
+        EXPECT_FALSE(QFile::exists(csv + QStringLiteral(".part"))) << c.message;
+    }
+    EXPECT_FALSE(QFile::exists(out(QStringLiteral("no-such-db"))));
+}
+
+TEST_F(ReportCommand, CsvHasTheQueryColumnsNullsDatesAndPlainNumbers) {
+    const QString csv = out(QStringLiteral("statement.csv"));
+    const CommandRun r = freight(withDb({"--from", from(), "--to", to(), "--csv", csv}));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("CSV written to ") + csv)) << r.out.toStdString();
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 5);
+    EXPECT_EQ(lines[0],
+              QStringLiteral("data_abate,id_ordem_compra_gado,codigo_fornecedor,nome_fornecedor,codigo_assessor,"
+                             "nome_assessor,tipo_frete,quantidade_cabeca,peso_vivo,peso_carcaca,valor_bruto,"
+                             "valor_funrural,valor_fundesa,valor_liquido,nota_entrada,especie,serie,"
+                             "codigo_transportador,nome_transportador,origem_frete,cidade_origem,"
+                             "id_modalidade_transporte,valor_nota_frete,cabeas_transporte,nota_complemento"));
+    const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QRegularExpression number(QStringLiteral("^(-?\\d+(\\.\\d+)?)?$"));
+    int emptyPurchase = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList c = lines[i].split(u',');  // demo names hold no comma
+        ASSERT_EQ(c.size(), 25) << lines[i].toStdString();
+        EXPECT_TRUE(date.match(c[0]).hasMatch()) << c[0].toStdString();
+        for (int k : {1, 2, 7, 8, 9, 10, 11, 12, 13, 14, 17, 19, 21, 22, 23, 24})
+            EXPECT_TRUE(number.match(c[k]).hasMatch()) << k << ": " << c[k].toStdString();
+        emptyPurchase += c[3].isEmpty() && c[13].isEmpty();
+    }
+    EXPECT_GT(emptyPurchase, 0);  // an order's later lines leave the purchase columns null
+}
+
+TEST_F(ReportCommand, XlsxHeadsColumnsWithTheDatabaseNames) {
+    const QString xlsx = out(QStringLiteral("statement.xlsx"));
+    const CommandRun r = freight(withDb({"--from", from(), "--to", to(), "--xlsx", xlsx}));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
+    p.waitForFinished(30000);
+    const QString sheet = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A1\" t=\"inlineStr\"><is><t>DATA_ABATE</t>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<t>NOTA_COMPLEMENTO</t>")));
+    // data_abate of the first row: a styled number (a date cell).
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("<c r=\"A2\" s=\"\\d+\"><v>\\d+</v>")).match(sheet).hasMatch());
+}
+
+TEST_F(ReportCommand, HeaderFilterLinesFollowTheWindow) {
+    struct Case {
+        QStringList extra;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        // Never left: the labels' initial text (the supplier's translated).
+        {{}, {"Fornecedor: 0 - < Todas >", "Transportador: 0 - < Todas >", "Cidade Origem: 0 - < Todas >"}},
+        {{"--language", "3"}, {"Fornecedor: 0 - < All >", "Transportador: 0 - < Todas >"}},
+        // 0 chosen, an unknown code, a known one.
+        {{"--supplier", "0", "--carrier", "98765", "--city", cityCode},
+         {"Fornecedor: 0 - <Todos>", "Transportador: 0 - <Todos>", "Cidade Origem: " + cityCode + " - " + cityName}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString pdf = out(QStringLiteral("h%1.pdf").arg(++n));
+        const CommandRun r = freight(withDb(QStringList{"--from", from(), "--to", to(), "--pdf", pdf} + c.extra));
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("PDF written to ") + pdf));
+        const QString text = pdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Periodo: 01/10/2026 a 30/11/2026"))) << text.left(600).toStdString();
+        for (const QString &line : c.lines) EXPECT_TRUE(text.contains(line)) << line.toStdString();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -82,6 +82,7 @@ int main(int argc, char **argv) {
     TF_Preview window;
     QElapsedTimer clock;
     qint64 firstPaint = -1, done = -1, longestGap = 0, lastTick = 0;
+    int pages = 0;
     double cpuStart = cpuSeconds();
     window.ppViewer1->OnPagePainted = [&](QObject *) {
         if (firstPaint < 0) firstPaint = clock.elapsed();
@@ -95,6 +96,7 @@ int main(int argc, char **argv) {
         lastTick = now;
         if (done < 0 && window.ppViewer1->Finished() && window.Executed()) {
             done = now;
+            pages = window.ppViewer1->PageCount();
             window.close();
         }
     });
@@ -102,7 +104,7 @@ int main(int argc, char **argv) {
     clock.start();
     window.Execute(&statement.ppReport());
 
-    std::printf("lines %lld  pages %d\n", lines, window.ppViewer1->PageCount());
+    std::printf("lines %lld  pages %d\n", lines, pages);
     std::printf("Execute -> page 1 painted   %lld ms\n", firstPaint);
     std::printf("Execute -> last page counted %lld ms\n", done);
     std::printf("longest event-loop stall after page 1: %lld ms\n", longestGap);

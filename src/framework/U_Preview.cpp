@@ -87,6 +87,9 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner) {
     ToolBar1 = new QFrame(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFrameShape(QFrame::NoFrame);
+    m_toolBarLine = new QFrame(ToolBar1);  // the tool bar's bottom border
+    m_toolBarLine->setFrameShape(QFrame::HLine);
+    m_toolBarLine->setFrameShadow(QFrame::Sunken);
     B_Sair = bigButton(ToolBar1, QStringLiteral("B_Sair"), 0, QStringLiteral("&Sair"),
                        QStringLiteral("Fechar a janela"), style()->standardIcon(QStyle::SP_DialogCloseButton));
     B_Imprime = bigButton(ToolBar1, QStringLiteral("B_Imprime"), 65, QStringLiteral("&Imprime"),
@@ -296,6 +299,7 @@ void TF_Preview::resizeEvent(QResizeEvent *e) {
     QDialog::resizeEvent(e);
     const int w = width(), h = height();
     ToolBar1->setGeometry(0, 0, w, kToolBarHeight);
+    m_toolBarLine->setGeometry(0, kToolBarHeight - 2, w, 2);
     Splitter1->setGeometry(0, kToolBarHeight + 1, w, h - kToolBarHeight - 1 - kStatusHeight);
     Panel1->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
     L_Status->resize(std::max(0, w - 22), 13);

@@ -116,6 +116,7 @@ protected:
 private:
     QAction *addShortcut(const QString &name, const QString &caption, const QKeySequence &key,
                          void (TF_Preview::*handler)(QObject *));
+    QFrame *m_toolBarLine = nullptr;
     bool m_executed = false;
     bool m_placed = false;
 };

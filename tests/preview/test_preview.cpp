@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 
 #include "app/ModuleApplication.h"
 #include "controls/NumEdit.h"
+#include "framework/C_Print_Form5.h"
 #include "framework/PageViewer.h"
 #include "framework/PreviewPanels.h"
 #include "framework/U_Preview.h"
@@ -397,6 +399,28 @@ TEST_F(PreviewTest, LongReportShowsPageOneFirstAndLastPageWaits) {
         EXPECT_GT(w.ppThumbnails->Rendered(), 0);
         EXPECT_LT(w.ppThumbnails->Rendered(), 20);
     });
+}
+
+// The print-form base's Preview step: the window is created into F_Preview, shows the report,
+// and is released (queued) when it closes.
+TEST_F(PreviewTest, PrintFormPreviewStepCreatesShowsAndReleasesTheWindow) {
+    SmallReport r;
+    TF_Print_Form5 form;
+    QPointer<TF_Preview> shown;
+    QTimer::singleShot(0, [&] {
+        shown = F_Preview;
+        if (!shown) return;
+        if (!QTest::qWaitForWindowActive(shown)) QApplication::setActiveWindow(shown);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown->Executed(); }, 2000));
+        EXPECT_EQ(shown->ppViewer1->AbsolutePageNo(), 1);
+        QTest::keyClick(shown->NumEdit1, Qt::Key_Escape);
+    });
+    form.Preview(&form, &r.report);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(F_Preview, nullptr);
+    EXPECT_EQ(r.runs, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "framework/PageViewer.h"
 
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
@@ -25,6 +26,113 @@ namespace {
 constexpr int kLastPage = INT_MAX;  // pending jump to the last page, wherever it ends up
 constexpr int kScrollIncrement = 20;
 }  // namespace
+
+// ---- page store ----
+
+namespace {
+
+enum : quint8 { kText, kLine, kRect, kImage };
+constexpr size_t kRecentPages = 12;
+
+}  // namespace
+
+void TppPageStore::clear() {
+    m_packed.clear();
+    m_images.clear();
+    m_recent.clear();
+    m_bytes = 0;
+}
+
+void TppPageStore::push_back(const rpt::PagePtr &page) {
+    QByteArray raw;
+    {
+        QDataStream out(&raw, QIODevice::WriteOnly);
+        out.setFloatingPointPrecision(QDataStream::SinglePrecision);  // mm to a micrometre is plenty
+        out << qint32(page->index) << page->sizeMM << quint32(page->commands.size());
+        for (const rpt::Command &c : page->commands) {
+            if (const auto *t = std::get_if<rpt::TextCmd>(&c)) {
+                // Faces are shared and live as long as the program: the pointer identifies one.
+                out << kText << t->box << t->text << quint64(quintptr(t->face)) << t->sizePt << quint32(t->color)
+                    << quint8(t->align);
+                out.setFloatingPointPrecision(QDataStream::DoublePrecision);
+                out << t->x << t->baseline << t->width;
+                out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+            } else if (const auto *l = std::get_if<rpt::LineCmd>(&c)) {
+                out << kLine << l->from << l->to << l->weightPt << quint32(l->color);
+            } else if (const auto *r = std::get_if<rpt::RectCmd>(&c)) {
+                out << kRect << r->rect << r->filled << quint32(r->fill) << r->penPt << quint32(r->pen);
+            } else if (const auto *im = std::get_if<rpt::ImageCmd>(&c)) {
+                quint32 slot = 0;
+                while (slot < m_images.size() && m_images[slot].cacheKey() != im->image.cacheKey()) ++slot;
+                if (slot == m_images.size()) m_images.push_back(im->image);
+                out << kImage << im->rect << slot;
+            }
+        }
+    }
+    m_packed.push_back(qCompress(raw, 1));
+    m_packed.back().squeeze();  // the compressor allocates for the worst case
+    m_bytes += size_t(m_packed.back().size());
+    m_recent.emplace_back(size() - 1, page);
+    if (m_recent.size() > kRecentPages) m_recent.erase(m_recent.begin());
+}
+
+rpt::PagePtr TppPageStore::at(int index) const {
+    if (index < 0 || index >= size()) return nullptr;
+    for (auto it = m_recent.begin(); it != m_recent.end(); ++it) {
+        if (it->first != index) continue;
+        auto hit = *it;
+        m_recent.erase(it);
+        m_recent.push_back(hit);
+        return hit.second;
+    }
+    auto page = std::make_shared<rpt::Page>();
+    QDataStream in(qUncompress(m_packed[size_t(index)]));
+    in.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    qint32 pageIndex = 0;
+    quint32 count = 0;
+    in >> pageIndex >> page->sizeMM >> count;
+    page->index = pageIndex;
+    page->commands.reserve(count);
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        quint8 kind = 0;
+        quint32 color = 0, pen = 0;
+        in >> kind;
+        if (kind == kText) {
+            rpt::TextCmd t;
+            quint64 face = 0;
+            quint8 align = 0;
+            in >> t.box >> t.text >> face >> t.sizePt >> color >> align;
+            in.setFloatingPointPrecision(QDataStream::DoublePrecision);
+            in >> t.x >> t.baseline >> t.width;
+            in.setFloatingPointPrecision(QDataStream::SinglePrecision);
+            t.face = reinterpret_cast<const rpt::FontFace *>(quintptr(face));
+            t.color = color;
+            t.align = rpt::Align(align);
+            page->commands.emplace_back(std::move(t));
+        } else if (kind == kLine) {
+            rpt::LineCmd l;
+            in >> l.from >> l.to >> l.weightPt >> color;
+            l.color = color;
+            page->commands.emplace_back(l);
+        } else if (kind == kRect) {
+            rpt::RectCmd r;
+            in >> r.rect >> r.filled >> color >> r.penPt >> pen;
+            r.fill = color;
+            r.pen = pen;
+            page->commands.emplace_back(r);
+        } else if (kind == kImage) {
+            rpt::ImageCmd im;
+            quint32 slot = 0;
+            in >> im.rect >> slot;
+            if (slot < m_images.size()) im.image = m_images[slot];
+            page->commands.emplace_back(std::move(im));
+        }
+    }
+    rpt::PagePtr shared = page;
+    m_recent.emplace_back(index, shared);
+    if (m_recent.size() > kRecentPages) m_recent.erase(m_recent.begin());
+    return shared;
+}
 
 // The scroll box's content: the shown page on the viewer's background, with the dead space
 // around it. The page is drawn once per zoom into a pixmap at the screen's pixel ratio.
@@ -107,8 +215,7 @@ TppViewer::TppViewer(QWidget *parent) : QScrollArea(parent) {
 TppViewer::~TppViewer() = default;
 
 rpt::PagePtr TppViewer::Page(int index) const {
-    if (index < 0 || index >= int(m_pages.size())) return nullptr;
-    return m_pages[size_t(index)];
+    return m_pages.at(index);
 }
 
 void TppViewer::setReport(rpt::Report *report) {
@@ -375,7 +482,8 @@ bool TppViewer::FindNext(const QString &text) {
 
 bool TppViewer::scanForHit(int fromPage, int fromCmd, int toPage) {
     for (int p = fromPage; p < toPage && p < PageCount(); ++p) {
-        const auto &cmds = m_pages[size_t(p)]->commands;
+        const rpt::PagePtr page = m_pages.at(p);
+        const auto &cmds = page->commands;
         for (int c = p == fromPage ? fromCmd : 0; c < int(cmds.size()); ++c) {
             const auto *t = std::get_if<rpt::TextCmd>(&cmds[size_t(c)]);
             if (!t) continue;
@@ -435,7 +543,8 @@ void TppViewer::Print() {
         from = std::clamp(printer.fromPage(), 1, PageCount());
         to = std::clamp(printer.toPage() > 0 ? printer.toPage() : PageCount(), from, PageCount());
     }
-    std::vector<rpt::PagePtr> pages(m_pages.begin() + (from - 1), m_pages.begin() + to);
+    std::vector<rpt::PagePtr> pages;
+    for (int i = from - 1; i < to; ++i) pages.push_back(m_pages.at(i));
     framework::WaitCursor wait;
     rpt::printPages(printer, pages);
 }

@@ -8,6 +8,8 @@
 // so the window stays responsive however long the report is. A jump to a page not laid out yet
 // (the last page, a typed number, a search) is kept and carried out when the page arrives.
 
+#include <QByteArray>
+#include <QImage>
 #include <QScrollArea>
 #include <QString>
 #include <functional>
@@ -30,6 +32,24 @@ enum TppZoomSetting { zsWholePage, zsPageWidth, zsPercentage };
 
 class TppPageCanvas;
 
+// Pages laid out so far, kept compressed (a page of a statement is about a tenth of its size in
+// memory this way); the few pages in use are kept decoded.
+class TppPageStore {
+public:
+    int size() const { return int(m_packed.size()); }
+    bool empty() const { return m_packed.empty(); }
+    void clear();
+    void push_back(const rpt::PagePtr &page);
+    rpt::PagePtr at(int index) const;
+    size_t packedBytes() const { return m_bytes; }
+
+private:
+    std::vector<QByteArray> m_packed;
+    std::vector<QImage> m_images;  // images of the pages, each distinct one once
+    size_t m_bytes = 0;
+    mutable std::vector<std::pair<int, rpt::PagePtr>> m_recent;  // most recent last
+};
+
 class TppViewer : public QScrollArea {
     Q_OBJECT
 public:
@@ -46,7 +66,7 @@ public:
     // Lays out every remaining page now.
     void Complete();
     bool Finished() const { return m_finished; }
-    int PageCount() const { return int(m_pages.size()); }  // laid out so far
+    int PageCount() const { return m_pages.size(); }  // laid out so far
     rpt::PagePtr Page(int index) const;                   // 0-based; nullptr outside
     const std::vector<rpt::OutlineEntry> &Outline() const { return m_outline; }
 
@@ -113,7 +133,7 @@ private:
 
     rpt::Report *m_report = nullptr;
     std::unique_ptr<rpt::Generator> m_generator;
-    std::vector<rpt::PagePtr> m_pages;
+    TppPageStore m_pages;
     std::vector<rpt::OutlineEntry> m_outline;
     bool m_finished = true;
     QTimer *m_timer = nullptr;

@@ -310,12 +310,12 @@ int runReportCommand(const QStringList &args) {
         return failure(e.message);
     }
 
-    // Pages and images need the GUI types; the plain exports do not.
+    // Drawing PNG pages needs the GUI types; the PDF writer and the plain exports do not.
     int argc = 1;
     char name[] = "freight";
     char *argv[] = {name, nullptr};
     std::unique_ptr<QCoreApplication> app;
-    if (o.output == Output::Pdf || o.output == Output::Png) {
+    if (o.output == Output::Png) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {

@@ -301,7 +301,20 @@ int FreightStatementReport::exportPdf(const QString &file) {
     o.author = vendorName();
     o.creator = vendorName();
     o.imageQuality = 25;
-    return rpt::exportPdf(*m_report, file, o);
+    rpt::PdfWriter w(file, o);
+    rpt::Generator gen(*m_report);
+    int n = 0;
+    while (rpt::PagePtr p = gen.nextPage()) {
+        w.addPage(*p);
+        ++n;
+    }
+    // Bookmarks of the pages and the slaughter dates: one per purchase order would outnumber the
+    // pages tenfold and weigh a third of the file; the preview keeps every node.
+    std::vector<rpt::OutlineEntry> bookmarks;
+    for (const rpt::OutlineEntry &e : gen.outline())
+        if (e.level <= 1) bookmarks.push_back(e);
+    w.finish(bookmarks);
+    return n;
 }
 
 int FreightStatementReport::exportPng(const QString &pattern, int dpi) {

@@ -290,9 +290,11 @@ void TF_Preview::showEvent(QShowEvent *e) {
 
 void TF_Preview::FormShow(QObject *) {
     m_executed = false;
-    // The viewer already zooms to the page width; only the list follows.
+    // The list shows the first item without running its handler; the viewer goes back to the
+    // page width too, so that list and page agree after a zoom chosen in an earlier showing.
     const QSignalBlocker block(AdrockComboBox1);
     AdrockComboBox1->setCurrentIndex(0);
+    ppViewer1->setZoomSetting(framework::zsPageWidth);
 }
 
 void TF_Preview::resizeEvent(QResizeEvent *e) {

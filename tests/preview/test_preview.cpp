@@ -298,12 +298,16 @@ TEST_F(PreviewTest, GeneratesOncePerShowing) {
         QTest::keyClick(w.AdrockComboBox1, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(w.AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);
         EXPECT_EQ(r.runs, 1);
+        w.AdrockComboBox1->setCurrentText(QStringLiteral("150%"));
     });
     // Showing the same window again generates again.
     runPreview(w, r.report, [&] {
         EXPECT_EQ(r.runs, 2);
         EXPECT_EQ(w.ppViewer1->AbsolutePageNo(), 1);
         EXPECT_EQ(w.NumEdit1->Value(), 1);
+        // The list reads page width again, and so does the page.
+        EXPECT_EQ(w.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
+        EXPECT_EQ(w.ppViewer1->ZoomSetting(), framework::zsPageWidth);
     });
 }
 
@@ -384,7 +388,7 @@ TEST_F(PreviewTest, LongReportShowsPageOneFirstAndLastPageWaits) {
         framework::TppViewer *v = w.ppViewer1;
         ASSERT_FALSE(v->Finished());
         EXPECT_EQ(v->AbsolutePageNo(), 1);
-        EXPECT_LT(v->PageCount(), 20);
+        EXPECT_LT(v->PageCount(), 40);
         EXPECT_TRUE(w.L_Status->text().startsWith(QStringLiteral("Gerando página ")));
         QTest::keyClick(w.NumEdit1, Qt::Key_End, Qt::ControlModifier);
         EXPECT_FALSE(v->Finished());

@@ -10,7 +10,7 @@
 #   freight report --csv / --pdf / --xlsx on the statement of production line 1 over the demo period;
 #   the sqlite3 client alone running the same statement to CSV (report_sql prints the script);
 #   the anchor peers on our own CSV: ReportLab PDF, openpyxl, Python XlsxWriter, C libxlsxwriter.
-# Then prints the ratios against the goals.
+# Then prints the ratios against the goals, with and without the query's own time.
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
@@ -22,6 +22,7 @@ ORDERS=${ORDERS:-108000}
 DB=${DB:-/tmp/freight-bench-db-$ORDERS}
 RUNS=${RUNS:-3}
 OUT=${OUT:-$(mktemp -d /tmp/freight-bench.XXXXXX)}
+PY=/usr/bin/python3  # the Debian interpreter that has the peers' modules
 FROM=2026-10-01 TO=2026-11-30 LINE=1
 mkdir -p "$OUT"
 
@@ -53,9 +54,9 @@ cmd() {
     freight-csv)     echo "$FREIGHT report $ARGS --csv $OUT/freight.csv" ;;
     freight-pdf)     echo "$FREIGHT report $ARGS --pdf $OUT/freight.pdf" ;;
     freight-xlsx)    echo "$FREIGHT report $ARGS --xlsx $OUT/freight.xlsx" ;;
-    reportlab)       echo "python3 $ANCHORS/reportlab_statement.py $OUT/rows.csv $OUT/reportlab.pdf" ;;
-    openpyxl)        echo "python3 $ANCHORS/xlsx_openpyxl.py $OUT/rows.csv $OUT/openpyxl.xlsx" ;;
-    xlsxwriter-py)   echo "python3 $ANCHORS/xlsx_xlsxwriter.py $OUT/rows.csv $OUT/xlsxwriter-py.xlsx" ;;
+    reportlab)       echo "$PY $ANCHORS/reportlab_statement.py $OUT/rows.csv $OUT/reportlab.pdf" ;;
+    openpyxl)        echo "$PY $ANCHORS/xlsx_openpyxl.py $OUT/rows.csv $OUT/openpyxl.xlsx" ;;
+    xlsxwriter-py)   echo "$PY $ANCHORS/xlsx_xlsxwriter.py $OUT/rows.csv $OUT/xlsxwriter-py.xlsx" ;;
     libxlsxwriter-c) echo "$OUT/xlsx_c $OUT/rows.csv $OUT/libxlsxwriter-c.xlsx" ;;
   esac
 }
@@ -98,6 +99,14 @@ r=$(ratio "${SIZE[freight-pdf]}" "${SIZE[reportlab]}")
 echo "  freight PDF size / ReportLab     = $r   (goal < 1: $(verdict "$r" 0.999 le))"
 r=$(ratio "${WALL[freight-xlsx]}" "${WALL[libxlsxwriter-c]}")
 echo "  XLSX time / C libxlsxwriter      = $r   (goal <= 1.5: $(verdict "$r" 1.5 le))"
+# freight reads the database; the peers read a ready CSV. Our CSV run is the query plus a
+# trivial write, so taking it away leaves what the engine and the writer cost.
+pdf_only=$(awk -v a="${WALL[freight-pdf]}" -v b="${WALL[freight-csv]}" 'BEGIN{printf "%.2f", a - b}')
+xlsx_only=$(awk -v a="${WALL[freight-xlsx]}" -v b="${WALL[freight-csv]}" 'BEGIN{printf "%.2f", a - b}')
+r=$(ratio "${WALL[reportlab]}" "$pdf_only")
+echo "  ReportLab / freight PDF less the query ($pdf_only s) = $r   (goal >= 4: $(verdict "$r" 4 ge))"
+r=$(ratio "$xlsx_only" "${WALL[libxlsxwriter-c]}")
+echo "  freight XLSX less the query ($xlsx_only s) / C     = $r   (goal <= 1.5: $(verdict "$r" 1.5 le))"
 echo "  peak RSS PDF ${RSS[freight-pdf]} MB, XLSX ${RSS[freight-xlsx]} MB (goal < 300 MB at 100k: $(verdict "${RSS[freight-pdf]}" 300 le) / $(verdict "${RSS[freight-xlsx]}" 300 le))"
 echo "results in $OUT"
 } | tee -a "$OUT/results.txt"

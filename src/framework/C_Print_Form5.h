@@ -71,6 +71,12 @@ public:
     // Shows Report in the preview window and releases the window afterwards.
     virtual void Preview(QObject *Sender, rpt::Report *Report);
 
+    // Every row of Q_Registro to an Excel 2007 workbook at caminho, then offers to open it.
+    // A failure is told in a message and goes no further; no partial file is left.
+    void exportar_excel2(db::Query &Q_Registro, const QString &caminho);
+    // The report's pages to a PDF file at caminho (asks before overwriting). Failures go on.
+    void exportar_pdf(rpt::Report &ppRelatorio, const QString &caminho);
+
     QWidget *ActiveControl() const { return focusWidget(); }
     void SetActiveControl(QWidget *control);  // nullptr: the focused control runs its exit
 
@@ -83,6 +89,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    void abrir_planilha(const QString &caminho);
     void ExecutaVisualizaFilho(QObject *Sender);
     void ExecutaImprimeFilho(QObject *Sender);
     void executaFilho(const std::function<void(QObject *)> &evento, QObject *Sender);

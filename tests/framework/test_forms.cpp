@@ -3,7 +3,11 @@
 #include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QHeaderView>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QStandardItemModel>
@@ -25,6 +29,7 @@
 #include "framework/C_Print_Form5.h"
 #include "framework/QueryTableModel.h"
 #include "i18n/LangDispatcher.h"
+#include "reporting/Report.h"
 
 using controls::TNumEdit;
 
@@ -491,4 +496,59 @@ TEST_F(PrintFixture, ConfiguraOpensThePrintDialog) {
     form->B_ConfiguraClick(form);
     EXPECT_EQ(seen, QStringLiteral("PrintDialog1"));
     EXPECT_TRUE(pageNumbers);
+}
+
+namespace {
+// Answers the next message box with `button` and records its text.
+void answerNextBox(QMessageBox::StandardButton button, QStringList *texts) {
+    QTimer::singleShot(0, [=] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            texts->append(box->text());
+            box->button(button)->click();
+        }
+    });
+}
+}  // namespace
+
+TEST_F(PrintFixture, ExportsWorkbookAndPdfWithTheirMessages) {
+    QTemporaryDir dir;
+    db::Database database;
+    database.setDatabaseName(QStringLiteral("Data_Base"));
+    database.Params().setValues(QStringLiteral("SERVER NAME"), dir.path());
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().Add(QStringLiteral("select 1 CODIGO, 'a' NOME union all select 2, 'b'"));
+    q.Open();
+
+    QStringList texts;
+    const QString xlsx = dir.filePath(QStringLiteral("a.xlsx"));
+    answerNextBox(QMessageBox::No, &texts);
+    form->exportar_excel2(q, xlsx);
+    EXPECT_TRUE(QFileInfo::exists(xlsx));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0], QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"));
+
+    // An unwritable path: the message, no file, nothing thrown.
+    texts.clear();
+    q.Open();
+    answerNextBox(QMessageBox::Ok, &texts);
+    form->exportar_excel2(q, dir.filePath(QStringLiteral("missing/b.xlsx")));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Erro ao Gerar Arquivo!")));
+
+    rpt::Report report;
+    report.detail.height = 5;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    QFile(pdf).open(QIODevice::WriteOnly);  // exists, empty
+    texts.clear();
+    answerNextBox(QMessageBox::No, &texts);  // keep the existing file
+    form->exportar_pdf(report, pdf);
+    EXPECT_EQ(QFileInfo(pdf).size(), 0);
+    answerNextBox(QMessageBox::Yes, &texts);  // overwrite ...
+    QTimer::singleShot(50, [&] { answerNextBox(QMessageBox::Ok, &texts); });  // ... and the success box
+    form->exportar_pdf(report, pdf);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("O Arquivo informado já existe.")));
+    EXPECT_EQ(texts[2], QStringLiteral("Relatório exportado com sucesso"));
 }

@@ -78,17 +78,8 @@ bool TF_Single_Form5::event(QEvent *e) {
 }
 
 bool TF_Single_Form5::eventFilter(QObject *watched, QEvent *e) {
-    if (e->type() == QEvent::KeyPress && KeyPreview && framework::isKeyPreviewTarget(this, watched)) {
-        QChar key = controls::keyChar(static_cast<QKeyEvent *>(e));
-        if (!key.isNull()) {
-            bool consumed = false;
-            app::guarded([&] {
-                FormKeyPress(this, key);
-                consumed = key.isNull();
-            });
-            if (consumed) return true;
-        }
-    }
+    if (KeyPreview && framework::previewKeyPress(this, watched, e, [this](QChar &key) { FormKeyPress(this, key); }))
+        return true;
     return TF_Global_Form5::eventFilter(watched, e);
 }
 

@@ -154,17 +154,8 @@ void TF_Print_Form5::executaFilho(const std::function<void(QObject *)> &evento, 
 }
 
 bool TF_Print_Form5::eventFilter(QObject *watched, QEvent *e) {
-    if (e->type() == QEvent::KeyPress && KeyPreview && framework::isKeyPreviewTarget(this, watched)) {
-        QChar key = controls::keyChar(static_cast<QKeyEvent *>(e));
-        if (!key.isNull()) {
-            bool consumed = false;
-            app::guarded([&] {
-                FormKeyPress(this, key);
-                consumed = key.isNull();
-            });
-            if (consumed) return true;
-        }
-    }
+    if (KeyPreview && framework::previewKeyPress(this, watched, e, [this](QChar &key) { FormKeyPress(this, key); }))
+        return true;
     return QDialog::eventFilter(watched, e);
 }
 

@@ -3,10 +3,14 @@
 #include <QAbstractItemModel>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTableView>
 #include <QTextEdit>
+
+#include "app/Guard.h"
+#include "controls/KeyChar.h"
 
 namespace framework {
 
@@ -62,6 +66,19 @@ bool isKeyPreviewTarget(const QWidget *form, const QObject *receiver) {
     if (w->window() != form) return false;
     const QWidget *active = form->focusWidget();
     return active ? w == active : w == form;
+}
+
+bool previewKeyPress(QWidget *form, const QObject *watched, QEvent *e,
+                     const std::function<void(QChar &)> &formKeyPress) {
+    if (e->type() != QEvent::KeyPress || !isKeyPreviewTarget(form, watched)) return false;
+    QChar key = controls::keyChar(static_cast<QKeyEvent *>(e));
+    if (key.isNull()) return false;
+    bool consumed = false;
+    app::guarded([&] {
+        formKeyPress(key);
+        consumed = key.isNull();
+    });
+    return consumed;
 }
 
 bool EnterKeyStep(QWidget *form, QChar &Key) {

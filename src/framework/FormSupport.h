@@ -4,7 +4,9 @@
 
 #include <QChar>
 #include <QString>
+#include <functional>
 
+class QEvent;
 class QFrame;
 class QObject;
 class QWidget;
@@ -30,6 +32,11 @@ QFrame *makeDivider(QWidget *toolBar, const QString &name, int left, int width);
 // True when `receiver` is where a key press for `form` goes first: the form's active control,
 // or the form itself when no control has the focus.
 bool isKeyPreviewTarget(const QWidget *form, const QObject *receiver);
+
+// The form-first key press: when `e` is a key press bound for `form`'s active control, runs
+// `formKeyPress` (behind the guard) with its character; true when the handler consumed it.
+bool previewKeyPress(QWidget *form, const QObject *watched, QEvent *e,
+                     const std::function<void(QChar &)> &formKeyPress);
 
 // The Enter step of the forms' key press. Enter (13) in a grid selects the next column (column 0
 // after the last) and passes on to the grid; in a multi-line text it passes on; anywhere else it

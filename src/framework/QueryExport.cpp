@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QVariant>
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -83,10 +85,22 @@ public:
         put(b, size_t(r.ptr - b));
     }
     void number(double v) {
+        if (v == 0 || !std::isfinite(v)) {
+            put('0');
+            return;
+        }
+        // Fixed notation with 15 significant digits, every digit a double carries reliably:
+        // binary noise (0.1 + 0.2) never shows, so a REAL column and a numeric one print alike.
+        const int exp10 = int(std::floor(std::log10(std::fabs(v))));
+        const int decimals = std::clamp(14 - exp10, 0, 340);
         char b[400];
-        // Shortest fixed-notation text that reads back to the same double.
-        auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
-        put(b, size_t(r.ptr - b));
+        auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, decimals);
+        char *end = r.ptr;
+        if (decimals > 0) {
+            while (end[-1] == '0') --end;
+            if (end[-1] == '.') --end;
+        }
+        put(b, size_t(end - b));
     }
     void twoDigits(int v) {
         put(char('0' + v / 10));

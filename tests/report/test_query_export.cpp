@@ -101,12 +101,12 @@ TEST_F(QueryExport, CsvWritesNullsDatesNumbersAndQuotes) {
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.csv.part"))));
 }
 
-TEST_F(QueryExport, CsvNumbersReadBackExactly) {
+TEST_F(QueryExport, CsvNumbersShowFifteenSignificantDigits) {
     auto q = open(QStringLiteral("select 0.1 + 0.2 a, 1e-7 b, 33179363.98 c, 1e20 d, 2.5e-300 * 0 e"));
     framework::writeQueryCsv(*q, path(QStringLiteral("n.csv")));
     const QList<QByteArray> lines = read(path(QStringLiteral("n.csv"))).split('\n');
     ASSERT_GE(lines.size(), 2);
-    EXPECT_EQ(lines[1], QByteArray("0.30000000000000004,0.0000001,33179363.98,100000000000000000000,0"));
+    EXPECT_EQ(lines[1], QByteArray("0.3,0.0000001,33179363.98,100000000000000000000,0"));
 }
 
 TEST_F(QueryExport, XlsxCellKindsFollowTheFieldTypes) {

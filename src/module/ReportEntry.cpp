@@ -1,7 +1,31 @@
 #include "module/ReportEntry.h"
 
-#include "module/LastError.h"
+#include <QDateTime>
 
-void openFreightStatement(bool) {
-    module::setLastError(QStringLiteral("report window not available"));
+#include "app/ModuleApplication.h"
+#include "datamodule/U_ORVEL.h"
+#include "report/U_RDemonstrativoFreteCompraMateriaPrima.h"
+
+void openFreightStatement(bool modal) {
+    app::ModuleApplication::instance()->CreateForm(F_RDemonstrativoFreteCompraMateriaPrima);
+    TF_RDemonstrativoFreteCompraMateriaPrima *form = F_RDemonstrativoFreteCompraMateriaPrima;
+    if (!modal) {
+        // Both clocks are read in either mode; only the modal window compares them. A modeless
+        // form belongs to the module application: closing it hides it.
+        (void)DataHoraDoServidor();
+        (void)QDateTime::currentDateTime();
+        form->show();
+        return;
+    }
+    struct Free {
+        TF_RDemonstrativoFreteCompraMateriaPrima *form;
+        ~Free() { delete form; }  // the destructor clears the global reference if it names this form
+    } free{form};
+    const QDateTime server = DataHoraDoServidor();
+    const QDateTime local = QDateTime::currentDateTime();
+    if (RelogiosMuitoDiferentes(server, local)) {
+        app::warningBox(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        return;
+    }
+    form->exec();
 }

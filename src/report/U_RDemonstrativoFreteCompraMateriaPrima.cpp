@@ -1,6 +1,7 @@
 #include "report/U_RDemonstrativoFreteCompraMateriaPrima.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QDate>
 #include <QDateEdit>
 #include <QLabel>
@@ -9,7 +10,6 @@
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTimeZone>
 
 #include "app/Guard.h"
 #include "app/ModuleApplication.h"
@@ -32,6 +32,12 @@ namespace {
 const QString kDataBase = QStringLiteral("Data_Base");
 const QString kTodos = QStringLiteral("<Todos>");
 
+// The backend of the connection, opening the module's own connection when none is there yet.
+db::Driver driverOf(db::Database &database) {
+    database.backend();
+    return database.driver();
+}
+
 // Magnifier glyph of the search buttons.
 QPixmap lupa() {
     QPixmap pm(16, 16);
@@ -50,7 +56,9 @@ QLabel *caption(QWidget *form, const QString &name, const QString &text, int top
     auto *l = new QLabel(text, form);
     l->setObjectName(name);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setGeometry(29, top, 75, 21);
+    // Right edge as designed; a caption wider than the design's font grows to the left.
+    const int width = std::max(75, l->fontMetrics().horizontalAdvance(text) + 2);
+    l->setGeometry(29 + 75 - width, top, width, 21);
     return l;
 }
 
@@ -265,7 +273,7 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::fillLinhas() {
     DBLookupComboBox1->blockSignals(false);
     db::Database *database = db::Database::find(kDataBase);
     if (!database) throw db::Error(QStringLiteral("database \"Data_Base\" not found"));
-    setLinhaProducaoStatement(*Q_LinhaProducao, database->backend()->driver());
+    setLinhaProducaoStatement(*Q_LinhaProducao, driverOf(*database));
     Q_LinhaProducao->Open();
     QSignalBlocker block(DBLookupComboBox1);
     for (Q_LinhaProducao->First(); !Q_LinhaProducao->Eof(); Q_LinhaProducao->Next()) {
@@ -384,7 +392,7 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::B_VisualizaClick(QObject *Sender)
     Q_Relatorio->Close();
     db::Database *database = db::Database::find(kDataBase);
     if (!database) throw db::Error(QStringLiteral("database \"Data_Base\" not found"));
-    setRelatorioStatement(*Q_Relatorio, database->backend()->driver());
+    setRelatorioStatement(*Q_Relatorio, driverOf(*database));
     Q_Relatorio->ParamByName(QStringLiteral("data_abate_inicial")).setAsDate(cxDateEdit1->date());
     Q_Relatorio->ParamByName(QStringLiteral("data_abate_final")).setAsDate(cxDateEdit2->date());
     Q_Relatorio->ParamByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(LinhaProducaoKey());
@@ -433,7 +441,7 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::printReport() {
 
 bool RelogiosMuitoDiferentes(const QDateTime &servidor, const QDateTime &local) {
     constexpr qint64 kTolerancia = 3 * 3600 * 1000;  // 0.125 day
-    const auto wall = [](const QDateTime &t) { return QDateTime(t.date(), t.time(), QTimeZone::UTC).toMSecsSinceEpoch(); };
+    const auto wall = [](const QDateTime &t) { return QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch(); };
     const qint64 diferenca = wall(servidor) - wall(local);
     return diferenca > kTolerancia || diferenca < -kTolerancia;
 }

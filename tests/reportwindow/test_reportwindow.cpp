@@ -1,0 +1,463 @@
+// The freight statement's filter window on a small SQLite demo database: show, lookups, exit
+// handlers, the period check, preview, print to a file, bad input and a lost connection.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+
+#include "app/ModuleApplication.h"
+#include "controls/NumEdit.h"
+#include "controls/SpeedButton.h"
+#include "datamodule/U_Datamodule_Library.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "erpdb/ErpDb.h"
+#include "framework/PageViewer.h"
+#include "framework/U_Preview.h"
+#include "report/U_RDemonstrativoFreteCompraMateriaPrima.h"
+#include "search/C_PesquisaGlobal5.h"
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using Form = TF_RDemonstrativoFreteCompraMateriaPrima;
+
+QStringList g_errors;    // what reached the application's exception event
+QStringList g_warnings;  // message boxes
+
+struct Row {
+    qint64 code = 0;
+    QString name;
+};
+
+Row firstRow(const QString &sql) {
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().Add(sql);
+    q.Open();
+    if (q.Eof()) return {};
+    return {q.Fields(0).AsInteger(), q.Fields(1).AsString()};
+}
+
+qint64 count(const QString &table) {
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().Add(QStringLiteral("SELECT count(*) FROM ") + table);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+class ReportWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new QTemporaryDir();
+        ASSERT_TRUE(dir->isValid());
+        target = dir->filePath(QStringLiteral("erp"));
+        erpdb::installSqliteRoutines();
+        erpdb::generateDemo(target, 12);
+        DataModule_Library = new TDataModule_Library(app::ModuleApplication::instance());
+        DataModule_Library->Database1->Params().setValues(QStringLiteral("SERVER NAME"), target);
+        DataModule_Library->Database1->Open();
+        app::ModuleApplication::instance()->OnException = [](const std::exception &e) {
+            g_errors << QString::fromUtf8(e.what());
+        };
+        app::setWarningBoxHook([](const QString &text, const QString &) { g_warnings << text; });
+        CreateF_PesquisaGlobal5();
+        // Names that occur once, so a search for them finds one row.
+        supplier = firstRow(QStringLiteral(
+            "SELECT e.codigo_entidade, e.nome FROM orvel_ven.entidade e WHERE EXISTS (SELECT 1 FROM "
+            "orvel_pec.ordem_compra_gado o WHERE o.id_entidade_proprietario = e.id_entidade) AND (SELECT count(*) "
+            "FROM orvel_ven.entidade x WHERE x.nome = e.nome) = 1 ORDER BY e.codigo_entidade"));
+        carrier = firstRow(QStringLiteral(
+            "SELECT f.codigo_fornecedor, f.razao_social FROM orvel_mat.fornecedor f WHERE (SELECT count(*) FROM "
+            "orvel_mat.fornecedor x WHERE x.razao_social = f.razao_social) = 1 ORDER BY f.codigo_fornecedor"));
+        carrierParty = firstRow(QStringLiteral("SELECT codigo_entidade, nome FROM orvel_ven.entidade WHERE "
+                                               "codigo_entidade = %1").arg(carrier.code));
+        city = firstRow(QStringLiteral(
+            "SELECT c.id_cidade, c.descricao FROM orvel_fin.cidade c WHERE (SELECT count(*) FROM orvel_fin.cidade x "
+            "WHERE x.descricao = c.descricao) = 1 ORDER BY c.id_cidade"));
+        ASSERT_GT(supplier.code, 0);
+        ASSERT_GT(carrier.code, 0);
+        ASSERT_FALSE(carrierParty.name.isEmpty());
+        ASSERT_GT(city.code, 0);
+    }
+    static void TearDownTestSuite() {
+        FreeF_PesquisaGlobal5();
+        app::setWarningBoxHook({});
+        delete DataModule_Library;
+        DataModule_Library = nullptr;
+        delete dir;
+    }
+
+    void SetUp() override {
+        g_errors.clear();
+        g_warnings.clear();
+        app::ModuleApplication::instance()->CreateForm(F_RDemonstrativoFreteCompraMateriaPrima);
+        f = F_RDemonstrativoFreteCompraMateriaPrima;
+        f->show();
+        if (!QTest::qWaitForWindowActive(f)) QApplication::setActiveWindow(f);
+    }
+    void TearDown() override {
+        delete f.data();
+        EXPECT_EQ(F_RDemonstrativoFreteCompraMateriaPrima, nullptr);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+
+    // Types `text` into `edit` and leaves it, as a user does.
+    void typeAndLeave(controls::TNumEdit *edit, const QString &text) {
+        edit->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        edit->setText(text);  // typed or pasted
+        f->cxDateEdit1->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+
+    void setPeriod(const QDate &from, const QDate &to) {
+        f->cxDateEdit1->setDate(from);
+        f->cxDateEdit2->setDate(to);
+    }
+
+    QPointer<Form> f;
+    static QTemporaryDir *dir;
+    static QString target;
+    static Row supplier, carrier, carrierParty, city;
+};
+QTemporaryDir *ReportWindowTest::dir = nullptr;
+QString ReportWindowTest::target;
+Row ReportWindowTest::supplier, ReportWindowTest::carrier, ReportWindowTest::carrierParty, ReportWindowTest::city;
+
+// Runs `interact` on the search dialog from inside its modal loop; a dialog it leaves open is
+// cancelled so a broken route cannot hang the run.
+void withSearch(const std::function<void(TF_PesquisaGlobal5 *)> &interact) {
+    QTimer::singleShot(0, F_PesquisaGlobal5, [interact] {
+        TF_PesquisaGlobal5 *s = F_PesquisaGlobal5;
+        if (!QTest::qWaitForWindowActive(s)) QApplication::setActiveWindow(s);
+        interact(s);
+        if (s->isVisible()) s->reject();
+    });
+}
+
+void searchName(TF_PesquisaGlobal5 *s, const QString &text) {
+    s->ComboBox1->setCurrentIndex(1);  // "Nome"
+    s->ComboBox2->setCurrentIndex(3);  // "="
+    s->RadioIdentico->setChecked(true);
+    s->Word_Search->setText(text);
+    s->B_Localiza->click();
+}
+
+TEST_F(ReportWindowTest, ShowsTheFormWithTheFirstLineAndToday) {
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Demonstrativo Fretes - Compra Matéria-Prima"));
+    EXPECT_EQ(f->size(), QSize(552, 319));
+    ASSERT_GT(f->DBLookupComboBox1->count(), 0);
+    EXPECT_EQ(f->DBLookupComboBox1->currentIndex(), 0);
+    db::Query &lines = *f->Q_LinhaProducao;
+    EXPECT_EQ(f->LinhaProducaoKey(), lines.FieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).AsFloat());
+    EXPECT_EQ(f->cxDateEdit1->date(), QDate::currentDate());
+    EXPECT_EQ(f->cxDateEdit2->date(), QDate::currentDate());
+    EXPECT_EQ(f->cxDateEdit1->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    for (QLabel *l : {f->lbpessoa, f->lblTransportador, f->lblCidadeOrigem}) EXPECT_EQ(l->text(), QStringLiteral("< Todas >"));
+    EXPECT_EQ(f->NumEditFornecedor->text(), QStringLiteral("0"));
+    EXPECT_EQ(f->b_Pessoa->Hint(), QStringLiteral("Pesquisa Pecuaristas"));
+    EXPECT_EQ(f->bCidadeOrigem->Hint(), QStringLiteral("Pesquisa Pecuaristas"));
+    EXPECT_EQ(f->B_Exportar->isVisible(), false);
+    EXPECT_EQ(f->B_Envia->isVisible(), false);
+    // Tab order: line, period, supplier, carrier, city.
+    EXPECT_EQ(f->DBLookupComboBox1->nextInFocusChain(), f->cxDateEdit1);
+    QWidget *w = f->cxDateEdit2;
+    while (w && w != f->NumEditFornecedor) w = w->nextInFocusChain();
+    EXPECT_EQ(w, f->NumEditFornecedor);
+
+    // Choosing another line moves the line query with it (the page header reads it).
+    if (f->DBLookupComboBox1->count() > 1) {
+        f->DBLookupComboBox1->setCurrentIndex(1);
+        EXPECT_EQ(lines.FieldByName(QStringLiteral("DESCRICAO")).AsString(), f->DBLookupComboBox1->currentText());
+        EXPECT_EQ(f->HeaderFilters().lineDescription, f->DBLookupComboBox1->currentText());
+    }
+}
+
+TEST_F(ReportWindowTest, TranslatesItsOwnTableAndKeepsTheShownCaption) {
+    i18n::LangDispatcher *d = i18n::mainDispatcher();
+    d->setActiveLanguage(2);
+    EXPECT_EQ(f->B_Sair->text(), QStringLiteral("&Salir"));
+    EXPECT_EQ(f->B_Visualiza->text(), QStringLiteral("&Ver"));
+    EXPECT_EQ(f->lbpessoa->text(), QStringLiteral("< Todo >"));
+    EXPECT_EQ(f->b_Pessoa->Hint(), QStringLiteral("Pesquisa Pecuaristas"));
+    d->setActiveLanguage(3);
+    EXPECT_EQ(f->B_Sair->text(), QStringLiteral("E&xit"));
+    EXPECT_EQ(f->B_Imprime->toolTip(), QStringLiteral("Print the report"));
+    EXPECT_EQ(f->lbpessoa->text(), QStringLiteral("< All >"));
+    EXPECT_EQ(f->lblTransportador->text(), QStringLiteral("< Todas >"));
+    // The form's table gives the caption in Portuguese only: the base's "Report" does not win.
+    EXPECT_NE(f->windowTitle(), QStringLiteral("Report"));
+    d->setActiveLanguage(1);
+    EXPECT_EQ(f->B_Sair->text(), QStringLiteral("&Sair"));
+}
+
+// One row per lookup: its button, code edit, name label, the row a unique search finds and the
+// name the label then shows.
+struct Lookup {
+    const char *what;
+    controls::TSpeedButton *Form::*button;
+    controls::TNumEdit *Form::*edit;
+    QLabel *Form::*label;
+};
+const Lookup kLookups[] = {
+    {"supplier", &Form::b_Pessoa, &Form::NumEditFornecedor, &Form::lbpessoa},
+    {"carrier", &Form::btransportador, &Form::EdtTransportador, &Form::lblTransportador},
+    {"city", &Form::bCidadeOrigem, &Form::EdtCidadeOrigem, &Form::lblCidadeOrigem},
+};
+
+TEST_F(ReportWindowTest, LookupsAcceptAOneRowSearchTodosAndCancel) {
+    const Row found[] = {supplier, carrier, city};
+    const QString shown[] = {supplier.name, carrierParty.name, city.name};
+    for (size_t i = 0; i < std::size(kLookups); ++i) {
+        SCOPED_TRACE(kLookups[i].what);
+        controls::TSpeedButton *button = f->*kLookups[i].button;
+        controls::TNumEdit *edit = f->*kLookups[i].edit;
+        QLabel *label = f->*kLookups[i].label;
+
+        QStringList titles;
+        withSearch([&](TF_PesquisaGlobal5 *s) {
+            for (int c = 0; c < s->ComboBox1->count(); ++c) titles << s->ComboBox1->itemText(c);
+            searchName(s, found[i].name);  // one row: accepted at once
+        });
+        button->click();
+        EXPECT_EQ(titles, (QStringList{QStringLiteral("Código"), QStringLiteral("Nome")}));
+        EXPECT_EQ(edit->Value(), double(found[i].code));
+        EXPECT_EQ(label->text(), shown[i]);
+
+        // Cancel changes nothing.
+        withSearch([](TF_PesquisaGlobal5 *s) { s->B_Cancela->click(); });
+        button->click();
+        EXPECT_EQ(edit->Value(), double(found[i].code));
+        EXPECT_EQ(label->text(), shown[i]);
+
+        // The extra row "<Todos>" comes first (ordered by name) and gives code 0.
+        QString firstName;
+        withSearch([&](TF_PesquisaGlobal5 *s) {
+            firstName = s->DBGrid1->model()->index(0, 1).data().toString();
+            s->DBGrid1->setCurrentIndex(s->DBGrid1->model()->index(0, 0));
+            s->B_OK->click();
+        });
+        button->click();
+        EXPECT_EQ(firstName, QStringLiteral("<Todos>"));
+        EXPECT_EQ(edit->Value(), 0.0);
+        EXPECT_EQ(label->text(), QStringLiteral("<Todos>"));
+    }
+    EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ReportWindowTest, F3InACodeEditOpensItsLookup) {
+    f->EdtCidadeOrigem->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    bool opened = false;
+    withSearch([&](TF_PesquisaGlobal5 *s) {
+        opened = s->isVisible();
+        searchName(s, city.name);
+    });
+    QTest::keyClick(f->EdtCidadeOrigem, Qt::Key_F3);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(f->EdtCidadeOrigem->Value(), double(city.code));
+    EXPECT_EQ(f->lblCidadeOrigem->text(), city.name);
+}
+
+TEST_F(ReportWindowTest, LeavingACodeEditFillsItsNameOrFallsBackToTodos) {
+    struct Case {
+        const char *typed;
+        double code;  // expected code after leaving (-1: the known one)
+        bool known;
+    };
+    const Case cases[] = {
+        {"0", 0, false},
+        {"999999", 0, false},                // no such record
+        {"99999999999999999999", 0, false},  // 20 digits
+        {"-5", 0, false},                    // pasted negative
+        {"-12,5", 0, false},                 // pasted negative decimal
+        {"", 0, false},
+        {"known", -1, true},
+    };
+    const Row known[] = {supplier, carrierParty, city};
+    for (size_t i = 0; i < std::size(kLookups); ++i) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(kLookups[i].what) + " typed " + c.typed);
+            controls::TNumEdit *edit = f->*kLookups[i].edit;
+            QLabel *label = f->*kLookups[i].label;
+            const QString typed = c.known ? QString::number(known[i].code) : QString::fromLatin1(c.typed);
+            typeAndLeave(edit, typed);
+            if (c.known) {
+                EXPECT_EQ(edit->Value(), double(known[i].code));
+                EXPECT_EQ(label->text(), known[i].name);
+            } else {
+                EXPECT_EQ(edit->Value(), 0.0);
+                EXPECT_EQ(label->text(), QStringLiteral("<Todos>"));
+            }
+        }
+    }
+    EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ReportWindowTest, StartAfterEndWarnsAndRunsNothing) {
+    setPeriod(QDate(2026, 11, 2), QDate(2026, 11, 1));
+    bool printed = false;
+    f->PrinterSetup = [&](QPrinter &) { return printed = true; };
+    for (controls::TSpeedButton *b : {f->B_Visualiza, f->B_Imprime}) {
+        g_warnings.clear();
+        b->click();
+        EXPECT_EQ(g_warnings, QStringList{QStringLiteral("A Data inicial não pode ser maior que a final!")});
+        EXPECT_FALSE(f->Q_Relatorio->Active());
+        EXPECT_EQ(F_Preview, nullptr);
+    }
+    EXPECT_FALSE(printed);
+    EXPECT_TRUE(g_errors.isEmpty()) << "a silent abort is never shown";
+    EXPECT_FALSE(f->BotaoClicado());
+}
+
+TEST_F(ReportWindowTest, VisualizaShowsTheFirstPageWithTheFiltersInForce) {
+    setPeriod(erpdb::demoPeriodFirst(), erpdb::demoPeriodLast());
+    f->NumEditFornecedor->setText(QStringLiteral("   "));  // cleared by the user
+    typeAndLeave(f->EdtCidadeOrigem, QString::number(city.code));
+    QString firstPage;
+    int pages = 0;
+    bool sawPreview = false;
+    QTimer::singleShot(0, f, [&] {
+        TF_Preview *p = F_Preview;
+        if (!p) return;
+        sawPreview = true;
+        (void)QTest::qWaitFor([&] { return p->ppViewer1->PageCount() > 0; }, 5000);
+        if (p->ppViewer1->PageCount() > 0) firstPage = p->ppViewer1->Page(0)->text();
+        p->ppViewer1->Complete();
+        pages = p->ppViewer1->PageCount();
+        p->close();
+    });
+    f->B_Visualiza->click();
+    ASSERT_TRUE(sawPreview);
+    EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(f->NumEditFornecedor->text(), QStringLiteral("0"));
+    EXPECT_GE(pages, 1);
+    db::Query &lines = *f->Q_LinhaProducao;
+    const QString expected[] = {
+        QStringLiteral("Demonstrativo de Frete - Compra de Matéria-Prima"),
+        lines.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsString() + QStringLiteral(" - ") +
+            lines.FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString(),
+        lines.FieldByName(QStringLiteral("DESCRICAO")).AsString(),
+        QStringLiteral("01/10/2026 a 30/11/2026"),
+        QStringLiteral("0 - < Todas >"),  // supplier: never left since the form opened
+        QStringLiteral("0 - < Todas >"),  // carrier
+        QString::number(city.code) + QStringLiteral(" - ") + city.name,
+        QStringLiteral("ABT051"),
+    };
+    for (const QString &e : expected) EXPECT_TRUE(firstPage.contains(e)) << e.toStdString() << "\nin:\n" << firstPage.toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(F_Preview, nullptr) << "the preview is released";
+    // The query stays open until the next click.
+    EXPECT_TRUE(f->Q_Relatorio->Active());
+}
+
+TEST_F(ReportWindowTest, ImprimePrintsToTheChosenFileAndDropsPrinterErrors) {
+    setPeriod(erpdb::demoPeriodFirst(), erpdb::demoPeriodLast());
+    const QString pdf = dir->filePath(QStringLiteral("print.pdf"));
+    f->PrinterSetup = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    f->B_Imprime->click();
+    EXPECT_EQ(F_Preview, nullptr);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
+    EXPECT_GT(file.size(), 2000);
+    file.close();
+
+    // A printer that cannot start: nothing is shown, the window goes on.
+    f->PrinterSetup = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir->filePath(QStringLiteral("no-such-folder/x.pdf")));
+        return true;
+    };
+    f->B_Imprime->click();
+    f->PrinterSetup = [](QPrinter &) -> bool { throw std::runtime_error("printer on fire"); };
+    f->B_Imprime->click();
+    EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(f->BotaoClicado());
+}
+
+TEST_F(ReportWindowTest, SearchTextIsNeverPartOfTheStatement) {
+    const qint64 parties = count(QStringLiteral("orvel_ven.entidade"));
+    const QString texts[] = {
+        QStringLiteral("O'Brien"), QStringLiteral("%"), QStringLiteral("_"),
+        QStringLiteral("x' OR '1'='1"), QStringLiteral("'; DELETE FROM orvel_ven.entidade; --"),
+        QStringLiteral("\" UNION SELECT 1, 2 --"),
+    };
+    for (const QString &t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        typeAndLeave(f->NumEditFornecedor, QString::number(supplier.code));
+        withSearch([&](TF_PesquisaGlobal5 *s) {
+            s->ComboBox1->setCurrentIndex(1);
+            s->ComboBox2->setCurrentIndex(0);  // "Iniciado"
+            s->Word_Search->setText(t);
+            s->B_Localiza->click();
+            if (s->isVisible()) s->B_Cancela->click();
+        });
+        f->b_Pessoa->click();
+        EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
+        // "%" and "_" match every name: several rows, the dialog stays open and is cancelled.
+        EXPECT_EQ(f->NumEditFornecedor->Value(), double(supplier.code));
+    }
+    EXPECT_EQ(count(QStringLiteral("orvel_ven.entidade")), parties);
+}
+
+TEST_F(ReportWindowTest, ALostConnectionReachesTheErrorEventAndTheWindowStaysUsable) {
+    setPeriod(erpdb::demoPeriodFirst(), erpdb::demoPeriodLast());
+    db::Database *database = DataModule_Library->Database1;
+    // The connection goes away; reconnecting fails (the target is no database).
+    database->Close();
+    database->Params().setValues(QStringLiteral("SERVER NAME"), dir->filePath(QStringLiteral("gone")));
+    f->PrinterSetup = [](QPrinter &) { return false; };
+    f->B_Imprime->click();
+    EXPECT_EQ(g_errors.size(), 1);
+    EXPECT_FALSE(f->BotaoClicado());
+    typeAndLeave(f->NumEditFornecedor, QString::number(supplier.code));
+    EXPECT_EQ(g_errors.size(), 2) << "the name lookup's failure is reported too";
+    EXPECT_TRUE(f->isVisible());
+
+    // Back again: the next click runs.
+    g_errors.clear();
+    database->Params().setValues(QStringLiteral("SERVER NAME"), target);
+    bool asked = false;
+    f->PrinterSetup = [&](QPrinter &) { return !(asked = true); };
+    f->B_Imprime->click();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(f->Q_Relatorio->Active());
+    EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ClockCheck, ToleranceIsAnEighthOfADayEitherWay) {
+    const QDateTime local(QDate(2026, 3, 1), QTime(12, 0, 0));
+    struct Case {
+        qint64 serverOffsetSecs;
+        bool tooFar;
+    };
+    const Case cases[] = {{0, false},          {3 * 3600, false}, {-3 * 3600, false}, {3 * 3600 + 1, true},
+                          {-3 * 3600 - 1, true}, {3 * 86400, true}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(RelogiosMuitoDiferentes(local.addSecs(c.serverOffsetSecs), local), c.tooFar) << c.serverOffsetSecs;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// `freight view` end to end, offscreen: the host opens the database, writes the session rows,
+// loads the plug-in with dlopen, and the modal window previews the demo period and closes
+// (FREIGHT_VIEW_AUTORUN); the windows are saved as pictures on the way.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "db/Database.h"
+#include "db/Query.h"
+#include "erpdb/ErpDb.h"
+
+namespace {
+
+struct ViewRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+ViewRun freightView(const QStringList &args, const QProcessEnvironment &env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(FREIGHT_EXE), QStringList{QStringLiteral("view")} + args);
+    EXPECT_TRUE(p.waitForFinished(240000)) << "freight view did not end";
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+qint64 sessionRows(const QString &target) {
+    db::Database database;
+    database.setDatabaseName(QStringLiteral("Check"));
+    database.Params().setValues(QStringLiteral("SERVER NAME"), target);
+    database.Open();
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Check"));
+    q.SQL().Add(QStringLiteral("SELECT count(*) FROM orvel.orvel_session"));
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+class FreightViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new QTemporaryDir();
+        target = dir->filePath(QStringLiteral("erp"));
+        erpdb::installSqliteRoutines();
+        erpdb::generateDemo(target, 12);
+    }
+    static void TearDownTestSuite() { delete dir; }
+
+    QProcessEnvironment env(const QString &shots) const {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        e.insert(QStringLiteral("FREIGHT_VIEW_AUTORUN"), QStringLiteral("1"));
+        e.insert(QStringLiteral("FREIGHT_SCREENSHOT_DIR"), shots);
+        return e;
+    }
+
+    static QTemporaryDir *dir;
+    static QString target;
+};
+QTemporaryDir *FreightViewTest::dir = nullptr;
+QString FreightViewTest::target;
+
+TEST_F(FreightViewTest, ModalWindowPreviewsAndClosesInEachLanguage) {
+    for (int language : {1, 2, 3}) {
+        SCOPED_TRACE(language);
+        const QString shots = dir->filePath(QStringLiteral("shots-%1").arg(language));
+        const ViewRun r = freightView({QStringLiteral("--database"), target, QStringLiteral("--language"),
+                                   QString::number(language), QStringLiteral("--company"), QStringLiteral("1")},
+                                  env(shots));
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QImage form(QDir(shots).filePath(QStringLiteral("F_RDemonstrativoFreteCompraMateriaPrima-%1.png").arg(language)));
+        EXPECT_EQ(form.size(), QSize(552, 319));
+        const QImage preview(QDir(shots).filePath(QStringLiteral("F_Preview-%1.png").arg(language)));
+        EXPECT_FALSE(preview.isNull()) << "the preview was not shown";
+        // DBSync consumed the parameters the host left.
+        EXPECT_EQ(sessionRows(target), 0);
+    }
+}
+
+TEST_F(FreightViewTest, ModelessRunsUntilTheWindowCloses) {
+    const QString shots = dir->filePath(QStringLiteral("shots-modeless"));
+    const ViewRun r = freightView({QStringLiteral("--database"), target, QStringLiteral("--modeless")}, env(shots));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(shots).filePath(QStringLiteral("F_Preview-1.png"))));
+}
+
+TEST_F(FreightViewTest, FailuresAreReportedWithExitStatus2) {
+    struct Case {
+        QStringList args;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--database"), dir->filePath(QStringLiteral("nothing-here"))}, "no ERP database here"},
+        {{QStringLiteral("--language"), QStringLiteral("4")}, "--language needs 1, 2 or 3"},
+        {{QStringLiteral("--company"), QStringLiteral("x")}, "--company needs a company code"},
+        {{QStringLiteral("--bogus")}, "unknown argument"},
+    };
+    for (const Case &c : cases) {
+        const ViewRun r = freightView(c.args, env(dir->filePath(QStringLiteral("shots-bad"))));
+        EXPECT_EQ(r.exitCode, 2) << c.message;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+    }
+}
+
+TEST_F(FreightViewTest, WithoutADisplayWritesThePdfAndSaysWhere) {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.remove(QStringLiteral("DISPLAY"));
+    e.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    e.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QTemporaryDir work;
+    QProcess p;
+    p.setProcessEnvironment(e);
+    p.setWorkingDirectory(work.path());
+    p.start(QStringLiteral(FREIGHT_EXE), {QStringLiteral("view"), QStringLiteral("--database"), target});
+    ASSERT_TRUE(p.waitForFinished(240000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString pdf = QDir(work.path()).filePath(QStringLiteral("freight-statement.pdf"));
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(pdf));
+    EXPECT_GT(QFileInfo(pdf).size(), 2000);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -10,11 +10,13 @@
 // Hooks for screenshots and unattended runs (environment):
 //   FREIGHT_SCREENSHOT_DIR   each top-level window is saved as <objectName>-<language>.png
 //                            once it has painted
-//   FREIGHT_VIEW_AUTORUN=1   the filter window is set to the demo period, previews the
-//                            statement, closes the preview, then closes itself
+//   FREIGHT_VIEW_AUTORUN=1   prints the production line the filter window shows, sets the
+//                            demo period, previews the statement, closes the preview, then
+//                            closes the window
 //   FREIGHT_PLUGIN           the plug-in to load instead of the one beside the executable
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
@@ -324,6 +326,8 @@ private:
         const QString name = w->objectName();
         if (name == QLatin1String("F_RDemonstrativoFreteCompraMateriaPrima")) {
             m_form = w;
+            if (auto *line = w->findChild<QComboBox *>(QStringLiteral("DBLookupComboBox1")))
+                QTextStream(stdout) << "line: " << line->currentText() << Qt::endl;
             auto *from = w->findChild<QDateEdit *>(QStringLiteral("cxDateEdit1"));
             auto *to = w->findChild<QDateEdit *>(QStringLiteral("cxDateEdit2"));
             auto *view = w->findChild<QToolButton *>(QStringLiteral("B_Visualiza"));

@@ -202,6 +202,26 @@ const FnDef kFunctions[] = {
     {"valor_fundesa_cabeca", 2, fnFundesa, false},
 };
 
+// A host and the plug-in each carry their own copy of these routines: when the other copy has
+// registered them on this connection already, its company (and user, unless one is named)
+// carry over to ours instead of being lost.
+void inheritSession(sqlite3 *conn, ConnState &s, bool takeUser) {
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(conn, "SELECT get_empresa(), db_user()", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return;  // not registered by anyone yet
+    }
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        if (sqlite3_column_type(st, 0) != SQLITE_NULL) {
+            s.company = sqlite3_column_int64(st, 0);
+            s.hasCompany = true;
+        }
+        if (takeUser && sqlite3_column_type(st, 1) == SQLITE_TEXT)
+            s.user = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1));
+    }
+    sqlite3_finalize(st);
+}
+
 }  // namespace
 
 void registerSqliteRoutines(sqlite3 *conn, const QString &user) {
@@ -219,6 +239,7 @@ void registerSqliteRoutines(sqlite3 *conn, const QString &user) {
     auto *s = new ConnState;
     s->db = conn;
     s->user = user.isEmpty() ? osUser() : user.toUtf8();
+    inheritSession(conn, *s, user.isEmpty());
     s->refs = 1;  // held until every function is registered
     for (const FnDef &f : kFunctions) {
         ++s->refs;

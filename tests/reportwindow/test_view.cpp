@@ -83,6 +83,32 @@ TEST_F(FreightViewTest, ModalWindowPreviewsAndClosesInEachLanguage) {
     }
 }
 
+// The host makes the company current on its connection; the module, adopting it, lists that
+// company's lines first.
+TEST_F(FreightViewTest, TheHostsCompanyIsCurrentInTheModule) {
+    for (int company : {1, 2}) {
+        SCOPED_TRACE(company);
+        db::Database database;
+        database.setDatabaseName(QStringLiteral("Check"));
+        database.Params().setValues(QStringLiteral("SERVER NAME"), target);
+        database.Open();
+        db::Query q;
+        q.setDatabaseName(QStringLiteral("Check"));
+        q.SQL().Add(QStringLiteral("SELECT descricao FROM orvel_pcp.linha_producao WHERE codigo_empresa = :c AND ativa = 1 "
+                                   "AND tipo_processo = 'M' ORDER BY descricao"));
+        q.ParamByName(QStringLiteral("c")).setAsInteger(company);
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        const QString expected = q.Fields(0).AsString();
+        q.Close();
+        const ViewRun r = freightView({QStringLiteral("--database"), target, QStringLiteral("--company"),
+                                       QString::number(company)},
+                                      env(dir->filePath(QStringLiteral("shots-company"))));
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("line: ") + expected)) << r.out.toStdString();
+    }
+}
+
 TEST_F(FreightViewTest, ModelessRunsUntilTheWindowCloses) {
     const QString shots = dir->filePath(QStringLiteral("shots-modeless"));
     const ViewRun r = freightView({QStringLiteral("--database"), target, QStringLiteral("--modeless")}, env(shots));

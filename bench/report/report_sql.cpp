@@ -33,11 +33,6 @@ int main(int argc, char **argv) {
          "(select sum(a.peso_vivo) from orvel_pec.animal_lote_abate a where a.id_lote_abate = l.id_lote_abate and a.sexo = e.sexo)"},
         {"peso_carcaca_lote(l.id_lote_abate, e.sexo)",
          "(select sum(a.peso_carcaca) from orvel_pec.animal_lote_abate a where a.id_lote_abate = l.id_lote_abate and a.sexo = e.sexo)"},
-        {"aliquta_funrural_pecuarista(o.id_ordem_compra_gado)",
-         "(select p2.aliquota_funrural from orvel_pec.parametros p2 where p2.codigo_empresa = o.codigo_empresa)"},
-        {"valor_fundesa_cabeca(o.id_ordem_compra_gado, e.id_especie_gado)",
-         "(select f2.valor_cabeca from orvel_pec.fundesa_especie f2 where f2.codigo_empresa = o.codigo_empresa"
-         " and f2.id_especie_gado = e.id_especie_gado)"},
     };
     for (const QStringList &r : routines) {
         if (!sql.contains(r[0])) {

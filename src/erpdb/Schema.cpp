@@ -31,7 +31,8 @@ struct IndexDef {
     bool unique;
 };
 
-// What the report query, the lookups and the routines search by.
+// What the report query, the lookups and the routines search by; where the report reads many
+// rows per key, also the columns it reads, so that the index alone answers.
 const IndexDef kIndexes[] = {
     {"orvel", "orvel_session", "ix_orvel_session_name", "name", false},
     {"orvel_ven", "entidade", "ux_entidade_codigo", "codigo_entidade", true},
@@ -40,12 +41,12 @@ const IndexDef kIndexes[] = {
     {"orvel_pec", "lote_abate", "ix_lote_abate_data", "data", false},
     {"orvel_pec", "lote_abate", "ix_lote_abate_ordem", "id_ordem_compra_gado", false},
     {"orvel_pec", "lote_abate_preco", "ix_lote_abate_preco_lote", "id_lote_abate", false},
-    {"orvel_pec", "animal_lote_abate", "ix_animal_lote_abate_lote", "id_lote_abate, sexo", false},
+    {"orvel_pec", "animal_lote_abate", "ix_animal_lote_abate_lote", "id_lote_abate, sexo, peso_vivo, peso_carcaca", false},
     {"orvel_pec", "nota_fiscal_produtor", "ix_nota_fiscal_produtor_ordem", "id_ordem_compra_gado", false},
-    {"orvel_pec", "item_nota_fiscal_produtor", "ix_item_nota_fiscal_produtor_nota", "id_nota_fiscal_produtor", false},
+    {"orvel_pec", "item_nota_fiscal_produtor", "ix_item_nota_fiscal_produtor_nota", "id_nota_fiscal_produtor, quantidade", false},
     {"orvel_mat", "nota_entrada", "ix_nota_entrada_complemento", "nota_complemento, serie_complemento, codigo_fornecedor", false},
     {"orvel_mat", "nota_entrada", "ix_nota_entrada_fornecedor", "codigo_fornecedor, nota_entrada", false},
-    {"orvel_mat", "nota_entrada_documentos", "ix_nota_entrada_documentos_nfp", "id_nota_fiscal_produtor", false},
+    {"orvel_mat", "nota_entrada_documentos", "ix_nota_entrada_documentos_nfp", "id_nota_fiscal_produtor, sequencial_nota_entrada", false},
 };
 
 QString sqliteType(const ColumnDef &c) {

@@ -222,6 +222,16 @@ void inheritSession(sqlite3 *conn, ConnState &s, bool takeUser) {
     sqlite3_finalize(st);
 }
 
+// The statement report reads some hundred megabytes of lots, animals and invoices in index
+// order, going back to the same pages many times; SQLite's default page cache (2 MB per
+// attached file) would read most of them from the file again. The cache grows only as it is used.
+void sizePageCaches(sqlite3 *conn) {
+    for (const QString &schema : schemaNames()) {
+        const QByteArray sql = "PRAGMA " + schema.toLatin1() + ".cache_size = -32768";
+        sqlite3_exec(conn, sql.constData(), nullptr, nullptr, nullptr);  // absent schema: nothing to size
+    }
+}
+
 }  // namespace
 
 void registerSqliteRoutines(sqlite3 *conn, const QString &user) {
@@ -257,6 +267,8 @@ void registerSqliteRoutines(sqlite3 *conn, const QString &user) {
         registry()[conn] = s;
     }
     releaseState(s);  // from now on the functions hold it
+    // A host's own connection keeps the host's settings.
+    if (!user.isEmpty()) sizePageCaches(conn);
 }
 
 void installSqliteRoutines() { db::setSqliteConnectionHook(&registerSqliteRoutines); }

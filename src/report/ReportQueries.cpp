@@ -18,13 +18,13 @@ constexpr Spelling kCurrentCompany{"get_empresa()", "pkg_orvel.get_empresa()"};
 constexpr Spelling kPermission{"permissao_empresa(%1)", "orvel.permissao_empresa(%1)"};
 constexpr Spelling kLiveWeight{"peso_vivo_lote(%1, %2)", "pkg_lote_abate.peso_vivo_lote(%1, %2)"};
 constexpr Spelling kCarcassWeight{"peso_carcaca_lote(%1, %2)", "pkg_lote_abate.peso_carcaca_lote(%1, %2)"};
-constexpr Spelling kFunruralRate{"aliquta_funrural_pecuarista(%1)",
-                                 "pkg_parametros.aliquta_funrural_pecuarista(%1)"};
-constexpr Spelling kFundesaPerHead{"valor_fundesa_cabeca(%1, %2)",
-                                   "pkg_parametros.valor_fundesa_cabeca(%1, %2)"};
 // A condition that must not choose the index: SQLite would otherwise read the ordinary freight
 // invoices of all time through the complement index instead of starting from the period's orders.
 constexpr Spelling kNoIndex{"+%1", "%1"};
+// A join SQLite must do after the tables before it: left free, it reads the five species once
+// per lot and looks up the lot's prices for each, and in the complementary branch it looks up
+// carrier and city before knowing whether the invoice has a complement at all.
+constexpr Spelling kJoinAfter{"cross join", "join"};
 // Rounding to cents: PostgreSQL rounds only numeric to a number of places.
 constexpr Spelling kRound2{"round(%1, 2)", "round(cast(%1 as numeric), 2)"};
 
@@ -97,11 +97,12 @@ void addFreightBranch(QStringList &s, const Sql &sql, bool complementary) {
     s << QStringLiteral("join orvel_mat.nota_entrada_documentos nd on nd.id_nota_fiscal_produtor = npr.id_nota_fiscal_produtor");
     s << QStringLiteral("join orvel_mat.nota_entrada ne on ne.sequencial_nota_entrada = nd.sequencial_nota_entrada");
     if (complementary) {
-        s << QStringLiteral("join orvel_mat.nota_entrada nec on nec.nota_complemento = ne.nota_entrada");
+        s << QStringLiteral("%1 orvel_mat.nota_entrada nec on nec.nota_complemento = ne.nota_entrada").arg(sql.spell(kJoinAfter));
         s << QStringLiteral("                               and nec.serie_complemento = ne.serie");
         s << QStringLiteral("                               and nec.codigo_fornecedor = ne.codigo_fornecedor");
     }
-    s << QStringLiteral("join orvel_mat.fornecedor f on f.codigo_fornecedor = ne.codigo_fornecedor");
+    s << QStringLiteral("%1 orvel_mat.fornecedor f on f.codigo_fornecedor = ne.codigo_fornecedor")
+             .arg(complementary ? sql.spell(kJoinAfter) : QStringLiteral("join"));
     s << QStringLiteral("join orvel_fin.cidade c on c.id_cidade = ne.origem_frete");
     s << QStringLiteral("where %1").arg(sql.allWhenZero(QStringLiteral("ne.codigo_fornecedor"), "codigo_transportador"));
     s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.origem_frete"), "id_cidade"));
@@ -149,21 +150,23 @@ QStringList relatorioStatement(db::Driver driver) {
     s << QStringLiteral("       %1 peso_vivo,").arg(sql.spell(kLiveWeight).arg(QStringLiteral("l.id_lote_abate"), QStringLiteral("e.sexo")));
     s << QStringLiteral("       %1 peso_carcaca,").arg(sql.spell(kCarcassWeight).arg(QStringLiteral("l.id_lote_abate"), QStringLiteral("e.sexo")));
     s << QStringLiteral("       %1 valor_bruto,").arg(gross);
+    // The FUNRURAL rate and the FUNDESA per head are the company's parameters, joined once
+    // (p, fd) rather than looked up per lot row; no FUNDESA row means none is due.
     s << QStringLiteral("       %1 valor_funrural,")
-             .arg(sql.spell(kRound2).arg(QStringLiteral("%1 * %2 / 100").arg(
-                 gross, sql.spell(kFunruralRate).arg(QStringLiteral("o.id_ordem_compra_gado")))));
-    s << QStringLiteral("       coalesce(sum(lp.quantidade) * %1, 0) valor_fundesa")
-             .arg(sql.spell(kFundesaPerHead).arg(QStringLiteral("o.id_ordem_compra_gado"), QStringLiteral("e.id_especie_gado")));
+             .arg(sql.spell(kRound2).arg(QStringLiteral("%1 * p.aliquota_funrural / 100").arg(gross)));
+    s << QStringLiteral("       coalesce(sum(lp.quantidade) * fd.valor_cabeca, 0) valor_fundesa");
     s << QStringLiteral("from orvel_pec.lote_abate l");
     s << QStringLiteral("join orvel_pec.ordem_compra_gado o on o.id_ordem_compra_gado = l.id_ordem_compra_gado");
     s << QStringLiteral("join orvel_pec.lote_abate_preco lp on lp.id_lote_abate = l.id_lote_abate");
     s << QStringLiteral("join orvel_pec.tipificacao_gado tg on tg.id_tipificacao_gado = lp.id_tipificacao_gado");
-    s << QStringLiteral("join orvel_pec.especie_gado e on e.id_especie_gado = lp.id_especie_gado_nota");
+    s << QStringLiteral("%1 orvel_pec.especie_gado e on e.id_especie_gado = lp.id_especie_gado_nota").arg(sql.spell(kJoinAfter));
     s << QStringLiteral("join orvel_ven.entidade ep on ep.id_entidade = o.id_entidade_proprietario");
     s << QStringLiteral("left join orvel_ven.entidade ea on ea.id_entidade = o.id_entidade_acessor");
     s << QStringLiteral("join orvel_fis.empresa emp on emp.codigo_empresa = o.codigo_empresa");
     s << QStringLiteral("join orvel_pec.parametros p on p.codigo_empresa = o.codigo_empresa");
     s << QStringLiteral("join orvel_pec.parametro_ordem_compra_gado po on po.codigo_empresa = o.codigo_empresa");
+    s << QStringLiteral("left join orvel_pec.fundesa_especie fd on fd.codigo_empresa = o.codigo_empresa");
+    s << QStringLiteral("                                     and fd.id_especie_gado = e.id_especie_gado");
     s << QStringLiteral("where l.data between %1 and %2").arg(sql.date("data_abate_inicial"), sql.date("data_abate_final"));
     s << QStringLiteral("  and o.id_linha_producao = %1").arg(sql.number("id_linha_producao"));
     s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ep.codigo_entidade"), "codigo_fornecedor"));
@@ -173,7 +176,8 @@ QStringList relatorioStatement(db::Driver driver) {
     s << QStringLiteral("  and l.data_liberacao_fat is not null");
     s << QStringLiteral("group by l.data, o.id_ordem_compra_gado, lp.id_especie_gado_nota, e.descricao,");
     s << QStringLiteral("         l.id_lote_abate, l.sequencia, ep.codigo_entidade, ep.nome,");
-    s << QStringLiteral("         ea.codigo_entidade, ea.nome, e.id_especie_gado, e.sexo, o.tipo_frete");
+    s << QStringLiteral("         ea.codigo_entidade, ea.nome, e.id_especie_gado, e.sexo, o.tipo_frete,");
+    s << QStringLiteral("         p.aliquota_funrural, fd.valor_cabeca");
     s << QStringLiteral("),");
 
     // 2. Order level: A dated by the order's first slaughter day (ordinary invoices),

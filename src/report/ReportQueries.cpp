@@ -174,8 +174,10 @@ QStringList relatorioStatement(db::Driver driver) {
     s << QStringLiteral("  and lp.peso > 0");
     s << QStringLiteral("  and lp.tipo_peso = case when o.peso_morto = 1 then 'M' else 'V' end");
     s << QStringLiteral("  and l.data_liberacao_fat is not null");
-    s << QStringLiteral("group by l.data, o.id_ordem_compra_gado, lp.id_especie_gado_nota, e.descricao,");
-    s << QStringLiteral("         l.id_lote_abate, l.sequencia, ep.codigo_entidade, ep.nome,");
+    // The lot and species decide the group; they go first so that sorting the rows into groups
+    // rarely has to compare the rest (dates, names).
+    s << QStringLiteral("group by l.id_lote_abate, lp.id_especie_gado_nota, l.data, o.id_ordem_compra_gado,");
+    s << QStringLiteral("         e.descricao, l.sequencia, ep.codigo_entidade, ep.nome,");
     s << QStringLiteral("         ea.codigo_entidade, ea.nome, e.id_especie_gado, e.sexo, o.tipo_frete,");
     s << QStringLiteral("         p.aliquota_funrural, fd.valor_cabeca");
     s << QStringLiteral("),");

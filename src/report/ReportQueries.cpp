@@ -103,7 +103,8 @@ void addFreightBranch(QStringList &s, const Sql &sql, bool complementary) {
     }
     s << QStringLiteral("%1 orvel_mat.fornecedor f on f.codigo_fornecedor = ne.codigo_fornecedor")
              .arg(complementary ? sql.spell(kJoinAfter) : QStringLiteral("join"));
-    s << QStringLiteral("join orvel_fin.cidade c on c.id_cidade = ne.origem_frete");
+    s << QStringLiteral("%1 orvel_fin.cidade c on c.id_cidade = ne.origem_frete")
+             .arg(complementary ? sql.spell(kJoinAfter) : QStringLiteral("join"));
     s << QStringLiteral("where %1").arg(sql.allWhenZero(QStringLiteral("ne.codigo_fornecedor"), "codigo_transportador"));
     s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.origem_frete"), "id_cidade"));
     if (!complementary) {

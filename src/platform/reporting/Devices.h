@@ -45,7 +45,7 @@ public:
         QString author;
         QString creator;
         int imageQuality = 0;      // 1..100: JPEG at that quality; <= 0: lossless Flate
-        int compressionLevel = 6;  // zlib level for content streams
+        int compressionLevel = 1;  // zlib level for content streams: page text compresses well at 1, at half the cost of 6
         bool bookmarks = true;     // write the outline given to finish() as PDF bookmarks
     };
     explicit PdfWriter(const QString &file);

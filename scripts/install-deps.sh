@@ -11,7 +11,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fontconfig
   poppler-utils xvfb xauth
-  unzip python3
+  unzip python3 ccache
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -12,6 +12,7 @@ PKGS=(
   fonts-liberation2 fontconfig
   poppler-utils xvfb xauth
   unzip python3 ccache
+  qt6-translations-l10n
 )
 missing=()
 for p in "${PKGS[@]}"; do

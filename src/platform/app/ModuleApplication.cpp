@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #include "app/Guard.h"
+#include "app/ModuleSettings.h"
 
 namespace app {
 
@@ -13,6 +15,42 @@ namespace {
 ModuleApplication *g_instance = nullptr;
 QApplication *g_ownApp = nullptr;  // created here because the host had none
 std::function<void(const QString &, const QString &)> g_warningHook;
+std::function<QMessageBox::StandardButton(QMessageBox &)> g_boxHook;
+
+// Captions of the platform's message dialogs: Portuguese and English in English, Spanish in
+// Spanish, as the print-form base's translator carries them.
+struct DialogCaption {
+    const char *key;
+    const char *english;
+    const char *spanish;
+};
+const DialogCaption kDialogCaptions[] = {
+    {"Warning", "Warning", "Advertencia"},
+    {"Error", "Error", "Error"},
+    {"Information", "Information", "Información"},
+    {"Confirm", "Confirm", "Confirmar"},
+    {"Yes", "&Yes", "&Sí"},
+    {"No", "&No", "&No"},
+    {"OK", "OK", "OK"},
+    {"Cancel", "Cancel", "Cancelar"},
+    {"Abort", "&Abort", "&Abortar"},
+    {"Retry", "&Retry", "&Reintente"},
+    {"Ignore", "&Ignore", "&Pasar por alto"},
+    {"All", "&All", "&Todo"},
+    {"NoToAll", "N&o to All", "N&o a todo"},
+    {"YesToAll", "Yes to &All", "Sí &a todo"},
+    {"Help", "&Help", "&Ayudar"},
+};
+
+const struct {
+    QMessageBox::StandardButton button;
+    const char *key;
+} kButtonCaptions[] = {
+    {QMessageBox::Yes, "Yes"},         {QMessageBox::No, "No"},           {QMessageBox::Ok, "OK"},
+    {QMessageBox::Cancel, "Cancel"},   {QMessageBox::Abort, "Abort"},     {QMessageBox::Retry, "Retry"},
+    {QMessageBox::Ignore, "Ignore"},   {QMessageBox::YesToAll, "YesToAll"}, {QMessageBox::NoToAll, "NoToAll"},
+    {QMessageBox::Help, "Help"},
+};
 
 // A library has no command line; QApplication keeps references to these for its lifetime.
 int g_argc = 0;
@@ -72,15 +110,46 @@ void ModuleApplication::handleException(const std::exception &e) noexcept {
     }
 }
 
+QString MsgDlgCaption(const QString &key) {
+    for (const auto &c : kDialogCaptions) {
+        if (key == QLatin1String(c.key))
+            return QString::fromUtf8(interfaceLanguage() == 2 ? c.spanish : c.english);
+    }
+    return key;
+}
+
+QMessageBox::StandardButton MessageDlg(const QString &text, TMsgDlgType type, QMessageBox::StandardButtons buttons,
+                                       QMessageBox::StandardButton defaultButton, const QString &caption) {
+    ModuleApplication::instance();
+    static const struct {
+        QMessageBox::Icon icon;
+        const char *title;
+    } kinds[] = {{QMessageBox::Warning, "Warning"},
+                 {QMessageBox::Critical, "Error"},
+                 {QMessageBox::Information, "Information"},
+                 {QMessageBox::Question, "Confirm"}};
+    const auto &kind = kinds[type];
+    const QString title = caption.isEmpty() ? MsgDlgCaption(QLatin1String(kind.title)) : caption;
+    QMessageBox box(kind.icon, title, text, buttons, QApplication::activeWindow());
+    for (const auto &b : kButtonCaptions)
+        if (QAbstractButton *button = box.button(b.button)) button->setText(MsgDlgCaption(QLatin1String(b.key)));
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+    if (g_boxHook) return g_boxHook(box);
+    box.exec();
+    // Closed without a button (Esc, the close box): the escape button's answer.
+    QAbstractButton *clicked = box.clickedButton();
+    return clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
+}
+
 void warningBox(const QString &text, const QString &caption) {
     if (g_warningHook) {
-        g_warningHook(text, caption);
+        g_warningHook(text, caption.isEmpty() ? MsgDlgCaption(QStringLiteral("Warning")) : caption);
         return;
     }
-    ModuleApplication::instance();
-    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
+    MessageDlg(text, mtWarning, QMessageBox::Ok, QMessageBox::Ok, caption);
 }
+
+void setMessageBoxHook(std::function<QMessageBox::StandardButton(QMessageBox &)> hook) { g_boxHook = std::move(hook); }
 
 void setWarningBoxHook(std::function<void(const QString &, const QString &)> hook) {
     g_warningHook = std::move(hook);

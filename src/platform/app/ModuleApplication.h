@@ -3,6 +3,7 @@
 // carries the exception event, and creates forms into their global reference before their
 // own creation code runs.
 
+#include <QMessageBox>
 #include <QObject>
 #include <QString>
 #include <exception>
@@ -44,11 +45,30 @@ private:
     QWidget *m_mainWindow = nullptr;
 };
 
-// Shows `text` in a message box with a warning icon and an OK button (caption as given).
+// Kinds of the platform's message dialog; each has its icon and its title.
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
+
+// Title and button captions of the message dialogs in the interface language: keys "Warning",
+// "Error", "Information", "Confirm", "Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore",
+// "All", "NoToAll", "YesToAll", "Help". An unknown key comes back as it is.
+QString MsgDlgCaption(const QString &key);
+
+// The module's message box: the kind's icon, its title in the interface language (or
+// `caption` when given) and buttons captioned in that language. Returns the button pressed.
+QMessageBox::StandardButton MessageDlg(const QString &text, TMsgDlgType type, QMessageBox::StandardButtons buttons,
+                                       QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                       const QString &caption = QString());
+
+// Shows `text` in a message box with a warning icon and an OK button.
 void warningBox(const QString &text, const QString &caption = QString());
 
 // Replaces the message box of warningBox (and of handleException without OnException) by a
 // call of `hook`: for hosts that show messages their own way, and for tests. Empty: the box.
+// The hook gets the box's text and its title.
 void setWarningBoxHook(std::function<void(const QString &text, const QString &caption)> hook);
+
+// Replaces the modal run of every MessageDlg box (warnings too, when no warning hook is set):
+// the hook gets the box as built, titles and buttons set, and answers for the user.
+void setMessageBoxHook(std::function<QMessageBox::StandardButton(QMessageBox &box)> hook);
 
 }  // namespace app

@@ -19,6 +19,24 @@ QLocale numberLocale() {
     return system;
 }
 
+namespace {
+int g_language = 1;
+}  // namespace
+
+int interfaceLanguage() { return g_language; }
+
+void setInterfaceLanguage(int language) {
+    if (language >= 1 && language <= 3) g_language = language;
+}
+
+QLocale interfaceLocale() {
+    switch (g_language) {
+    case 2: return QLocale(QLocale::Spanish, QLocale::Spain);
+    case 3: return QLocale(QLocale::English, QLocale::UnitedStates);
+    default: return QLocale(QLocale::Portuguese, QLocale::Brazil);
+    }
+}
+
 double textToFloat(const QString &text, bool *ok) {
     QLocale l = numberLocale();
     l.setNumberOptions(QLocale::RejectGroupSeparator);

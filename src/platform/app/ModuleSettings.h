@@ -18,4 +18,10 @@ QLocale numberLocale();
 // separators, surrounding blanks ignored. `ok` tells whether the whole text was a number.
 double textToFloat(const QString &text, bool *ok);
 
+// The interface language of the module's windows (1 Portuguese, 2 Spanish, 3 English), as the
+// main language dispatcher last set it, and the locale that names months and days in it.
+int interfaceLanguage();
+void setInterfaceLanguage(int language);  // out-of-range values are ignored
+QLocale interfaceLocale();
+
 }  // namespace app

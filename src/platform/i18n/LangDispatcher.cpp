@@ -7,11 +7,20 @@
 #include <QMetaProperty>
 #include <QWidget>
 
+#include "app/ModuleSettings.h"
+#include "i18n/QtTranslations.h"
+
 namespace i18n {
 
 namespace {
 
 LangDispatcher *g_main = nullptr;
+QMetaObject::Connection g_follow;
+
+void followLanguage(int language) {
+    app::setInterfaceLanguage(language);
+    loadQtTranslations(language);
+}
 
 LangDispatcher *defaultDispatcher() {
     // Deliberately never deleted: windows may still point at it while the process ends.
@@ -52,7 +61,17 @@ void LangDispatcher::setActiveLanguage(int language) {
 
 LangDispatcher *mainDispatcher() { return g_main ? g_main : defaultDispatcher(); }
 
-void setMainDispatcher(LangDispatcher *dispatcher) { g_main = dispatcher; }
+void setMainDispatcher(LangDispatcher *dispatcher) {
+    QObject::disconnect(g_follow);
+    g_main = dispatcher;
+    if (dispatcher) {
+        g_follow = QObject::connect(dispatcher, &LangDispatcher::languageChanged, dispatcher, &followLanguage);
+        followLanguage(dispatcher->ActiveLanguage());
+    } else {
+        removeQtTranslations();
+        app::setInterfaceLanguage(defaultDispatcher()->ActiveLanguage());
+    }
+}
 
 Translator::Translator(QObject *window, LangDispatcher *dispatcher)
     : QObject(window), m_dispatcher(dispatcher ? dispatcher : mainDispatcher()), m_window(window) {

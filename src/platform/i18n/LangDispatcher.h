@@ -48,6 +48,9 @@ private:
 
 // The dispatcher every window follows: the data module's, once it has registered it; before
 // that (or in a program without the data module) a process-wide default one.
+// A registered dispatcher also sets the module's interface language (message dialog captions,
+// calendar names) and Qt's own translations, now and at every change; nullptr takes Qt's
+// translations out again.
 LangDispatcher *mainDispatcher();
 void setMainDispatcher(LangDispatcher *dispatcher);  // nullptr: back to the default
 

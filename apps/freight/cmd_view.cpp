@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -328,12 +327,13 @@ private:
             m_form = w;
             if (auto *line = w->findChild<QComboBox *>(QStringLiteral("DBLookupComboBox1")))
                 QTextStream(stdout) << "line: " << line->currentText() << Qt::endl;
-            auto *from = w->findChild<QDateEdit *>(QStringLiteral("cxDateEdit1"));
-            auto *to = w->findChild<QDateEdit *>(QStringLiteral("cxDateEdit2"));
+            // By name and property: the plug-in's control classes are its own copies.
+            auto *from = w->findChild<QWidget *>(QStringLiteral("cxDateEdit1"));
+            auto *to = w->findChild<QWidget *>(QStringLiteral("cxDateEdit2"));
             auto *view = w->findChild<QToolButton *>(QStringLiteral("B_Visualiza"));
             if (from && to) {
-                from->setDate(erpdb::demoPeriodFirst());
-                to->setDate(erpdb::demoPeriodLast());
+                from->setProperty("date", erpdb::demoPeriodFirst());
+                to->setProperty("date", erpdb::demoPeriodLast());
             }
             if (view) {
                 view->click();  // returns when the preview has closed

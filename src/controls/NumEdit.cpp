@@ -149,6 +149,8 @@ void TNumEdit::setShowSeparator(bool value) {
 
 void TNumEdit::selectAllIfFocused() {
     if (hasFocus()) selectAll();
+    // Written while a dialog had the focus (a pick-list opened from here): selected on return.
+    else if (m_entered) m_selectOnReturn = true;
 }
 
 int TNumEdit::selStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
@@ -160,9 +162,12 @@ int TNumEdit::selLength() const { return hasSelectedText() ? int(selectedText().
 void TNumEdit::focusInEvent(QFocusEvent *e) {
     if (m_entered) {  // back from another window or a popup: not a new entry
         QLineEdit::focusInEvent(e);
+        if (m_selectOnReturn) selectAll();
+        m_selectOnReturn = false;
         update();
         return;
     }
+    m_selectOnReturn = false;
     m_entered = true;
     m_selectOnMouse = e->reason() == Qt::MouseFocusReason;
     setText(FixedText(Value(), FDecimals));
@@ -261,6 +266,15 @@ bool TNumEdit::fitsWidth(QChar key) const {
     const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(textMargins());
     const int room = r.width() - 2 * kLineEditHMargin - 1;
     return fontMetrics().horizontalAdvance(t) <= room;
+}
+
+int TNumEdit::WidthFor(const QString &text) const {
+    // The inverse of fitsWidth: the text's advance plus what the frame and margins take.
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(textMargins());
+    const int chrome = width() - r.width();
+    return fontMetrics().horizontalAdvance(text) + 2 * kLineEditHMargin + 1 + chrome;
 }
 
 void TNumEdit::FiltraTecla(QChar &Key) {

@@ -44,6 +44,8 @@ public:
     QString DisplayText() const;
     QPoint MargensDoTexto() const;
     QRect TextRect() const;
+    // The control width in which `text` shows whole and can be typed, with this font and frame.
+    int WidthFor(const QString &text) const;
 
     // Parsing and formatting under the module's number format.
     static double ValorDoTexto(const QString &text);
@@ -77,6 +79,7 @@ private:
     // Entered and not yet left: a window switch or a popup takes the focus without an exit.
     bool m_entered = false;
     bool m_selectOnMouse = false;
+    bool m_selectOnReturn = false;
 };
 
 }  // namespace controls

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QResizeEvent>
@@ -15,6 +16,7 @@
 #include "controls/KeyChar.h"
 #include "controls/SpeedButton.h"
 #include "framework/U_Preview.h"
+#include "framework/WindowPlacement.h"
 #include "i18n/LangDispatcher.h"
 
 TF_Print_Form5::TF_Print_Form5(QWidget *owner, i18n::LangDispatcher *dispatcher) : QDialog(owner) {
@@ -140,17 +142,22 @@ void TF_Print_Form5::ExecutaImprimeFilho(QObject *Sender) { executaFilho(EventoI
 
 void TF_Print_Form5::executaFilho(const std::function<void(QObject *)> &evento, QObject *Sender) {
     // The field being edited validates and fills its description before the report is built.
+    QPointer<QWidget> field = focusWidget();
     SetActiveControl(nullptr);
     if (m_botaoClicado) app::Abort();  // a click while the first one still runs
     m_botaoClicado = true;
     const auto handler = evento;
-    try {
-        if (handler) handler(Sender);
-    } catch (...) {
-        m_botaoClicado = false;
-        throw;
-    }
-    m_botaoClicado = false;
+    // The preview or the print dialog had the keyboard: back to this window and its field,
+    // unless the handler put the focus somewhere itself.
+    struct Back {
+        TF_Print_Form5 *form;
+        QPointer<QWidget> field;
+        ~Back() {
+            form->m_botaoClicado = false;
+            framework::returnFocus(form, field);
+        }
+    } back{this, field};
+    if (handler) handler(Sender);
 }
 
 bool TF_Print_Form5::eventFilter(QObject *watched, QEvent *e) {
@@ -169,6 +176,7 @@ void TF_Print_Form5::showEvent(QShowEvent *e) {
         m_placed = true;
         framework::centreOnScreen(this);
     }
+    framework::showFocusFromStart(this);
     QDialog::showEvent(e);
     if (!e->spontaneous()) app::guarded([this] { FormShow(this); });
 }

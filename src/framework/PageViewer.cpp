@@ -453,9 +453,33 @@ void TppViewer::updateStatus() {
 
 // ---- search ----
 
+namespace {
+
+// The text as the search compares it: case folded, accents dropped (canonical decomposition
+// without its combining marks), so "sepulveda" finds "Sepúlveda". `map` gets, per character
+// of the result, the index of the character of `s` it came from.
+QString searchForm(const QString &s, std::vector<int> *map = nullptr) {
+    QString out;
+    out.reserve(s.size());
+    if (map) map->clear();
+    for (int i = 0; i < s.size(); ++i) {
+        const QString decomposed = QString(s.at(i)).normalized(QString::NormalizationForm_D);
+        for (const QChar c : decomposed) {
+            const auto cat = c.category();
+            if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing)
+                continue;
+            out += c.toCaseFolded();
+            if (map) map->push_back(i);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 bool TppViewer::FindNext(const QString &text) {
     if (text.isEmpty() || m_pages.empty()) return false;
-    if (text.compare(m_searchText, Qt::CaseInsensitive) != 0) {
+    if (searchForm(text) != searchForm(m_searchText)) {
         m_searchText = text;
         m_hitPage = m_hitCmd = -1;
     }
@@ -481,20 +505,28 @@ bool TppViewer::FindNext(const QString &text) {
 }
 
 bool TppViewer::scanForHit(int fromPage, int fromCmd, int toPage) {
+    const QString needle = searchForm(m_searchText);
+    if (needle.isEmpty()) return false;
+    std::vector<int> map;
     for (int p = fromPage; p < toPage && p < PageCount(); ++p) {
         const rpt::PagePtr page = m_pages.at(p);
         const auto &cmds = page->commands;
         for (int c = p == fromPage ? fromCmd : 0; c < int(cmds.size()); ++c) {
             const auto *t = std::get_if<rpt::TextCmd>(&cmds[size_t(c)]);
             if (!t) continue;
-            const qsizetype at = t->text.indexOf(m_searchText, 0, Qt::CaseInsensitive);
-            if (at < 0) continue;
+            const QString hay = searchForm(t->text, &map);
+            const qsizetype found = hay.indexOf(needle);
+            if (found < 0) continue;
+            // Back to the page's own characters, accents and all.
+            const qsizetype at = map[size_t(found)];
+            const qsizetype endFound = found + needle.size();
+            const qsizetype length = (endFound < hay.size() ? map[size_t(endFound)] : t->text.size()) - at;
             m_hitPage = p;
             m_hitCmd = c;
             if (t->face) {
                 const double em = t->sizePt * 25.4 / 72.0;  // mm per em
                 const double x = t->x + t->face->advanceEm(t->text.left(at)) * em;
-                const double w = t->face->advanceEm(t->text.mid(at, m_searchText.size())) * em;
+                const double w = t->face->advanceEm(t->text.mid(at, length)) * em;
                 const double top = t->baseline - t->face->ascent() * em;
                 m_hitRect = QRectF(x, top, w, (t->face->ascent() + t->face->descent()) * em);
             } else {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
@@ -22,6 +23,7 @@
 #include "framework/FormSupport.h"
 #include "framework/PageViewer.h"
 #include "framework/PreviewPanels.h"
+#include "framework/WindowPlacement.h"
 
 TF_Preview *F_Preview = nullptr;
 
@@ -219,6 +221,7 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner) {
     ppViewer1->OnPagesAdded = [this](QObject *) {
         ppOutline->Refresh();
         ppThumbnails->Refresh();
+        layoutGroups();
     };
     ppViewer1->setZoomSetting(framework::zsPageWidth);
 
@@ -228,6 +231,24 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner) {
     for (QWidget *w : {static_cast<QWidget *>(NumEdit1), static_cast<QWidget *>(AdrockComboBox1),
                        static_cast<QWidget *>(E_Pesquisa)})
         w->installEventFilter(this);
+    layoutGroups();
+}
+
+void TF_Preview::layoutGroups() {
+    constexpr int kEditWidth = 34, kListWidth = 124, kGap = 3;
+    const int pages = std::max(ppViewer1->PageCount(), 1);
+    const int edit = std::max(kEditWidth, NumEdit1->WidthFor(controls::TNumEdit::GroupedText(pages, 0)));
+    const int grow = edit - kEditWidth;
+    NumEdit1->setGeometry(61, 19, edit, 24);
+    SpeedButton5->move(98 + grow, 20);
+    SpeedButton6->move(125 + grow, 20);
+    Panel2->setGeometry(0, 0, 155 + grow, 49);
+
+    const int list = std::max(kListWidth, AdrockComboBox1->sizeHint().width());
+    AdrockComboBox1->setGeometry(7, 21, list, 22);
+    Panel3->setGeometry(Panel2->geometry().right() + 1 + kGap, 0, 138 + list - kListWidth, 49);
+    Panel5->move(Panel3->geometry().right() + 1 + kGap, 0);
+    Panel4->resize(Panel5->geometry().right() + 1 + 4, Panel4->height());
 }
 
 TF_Preview::~TF_Preview() {
@@ -282,6 +303,7 @@ void TF_Preview::showEvent(QShowEvent *e) {
         framework::centreOnScreen(this);
     }
     QDialog::showEvent(e);
+    framework::showFocusFromStart(this);
     if (!e->spontaneous()) {
         app::guarded([this] { FormShow(this); });
         NumEdit1->setFocus(Qt::TabFocusReason);  // first tab stop
@@ -405,7 +427,15 @@ void TF_Preview::AdrockComboBox1Change(QObject *) {
     NumEdit1->setFocus(Qt::OtherFocusReason);  // the navigation keys work at once
 }
 
-void TF_Preview::B_ImprimeClick(QObject *) { ppViewer1->Print(); }
+void TF_Preview::B_ImprimeClick(QObject *) {
+    QPointer<QWidget> field = focusWidget();
+    struct Back {
+        TF_Preview *form;
+        QPointer<QWidget> field;
+        ~Back() { framework::returnFocus(form, field ? field.data() : form->NumEdit1); }
+    } back{this, field};
+    ppViewer1->Print();
+}
 
 void TF_Preview::B_SairClick(QObject *) { close(); }
 

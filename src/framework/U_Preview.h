@@ -116,6 +116,9 @@ protected:
 private:
     QAction *addShortcut(const QString &name, const QString &caption, const QKeySequence &key,
                          void (TF_Preview::*handler)(QObject *));
+    // The groups at their designed sizes at least; the page edit as wide as the report's largest
+    // page number, the zoom list as its longest item, the groups after them moved along.
+    void layoutGroups();
     QFrame *m_toolBarLine = nullptr;
     bool m_executed = false;
     bool m_placed = false;

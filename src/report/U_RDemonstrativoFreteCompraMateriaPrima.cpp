@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <algorithm>
 #include <QDate>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,13 +13,16 @@
 #include "app/Guard.h"
 #include "app/ModuleApplication.h"
 #include "app/ModuleSettings.h"
+#include "controls/DateEdit.h"
 #include "controls/DesignFont.h"
+#include "controls/ElidedLabel.h"
 #include "controls/NumEdit.h"
 #include "controls/SpeedButton.h"
 #include "datamodule/U_ORVEL.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "framework/U_Preview.h"
+#include "framework/WindowPlacement.h"
 #include "i18n/LangDispatcher.h"
 #include "report/ReportQueries.h"
 #include "search/C_PesquisaGlobal5.h"
@@ -85,13 +87,15 @@ controls::TSpeedButton *searchButton(QWidget *form, const QString &name, int top
 }
 
 QLabel *nameLabel(QWidget *form, const QString &name, int top) {
-    auto *l = new QLabel(QStringLiteral("< Todas >"), form);
+    auto *l = new controls::TElidedLabel(QStringLiteral("< Todas >"), form);
     l->setObjectName(name);
     l->setFont(controls::DesignFont(8, true));
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
     l->setPalette(pal);
-    l->setGeometry(208, top, 234, 13);
+    // The designed 234 at least, else the room up to the window's right margin; a longer name
+    // ends in "…".
+    l->setGeometry(208, top, std::max(234, form->width() - 208 - 8), 13);
     return l;
 }
 
@@ -171,10 +175,8 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::buildForm() {
     });
 
     auto dateEdit = [this](const QString &name, int left) {
-        auto *d = new QDateEdit(this);
+        auto *d = new controls::TDateEdit(this);
         d->setObjectName(name);
-        d->setDisplayFormat(app::shortDateFormat());
-        d->setCalendarPopup(true);
         d->setDate(QDate::currentDate());
         d->setGeometry(left, 119, 106, 21);
         return d;
@@ -313,6 +315,7 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::pesquisa(const QString &sql, cont
                                                         void (TF_RDemonstrativoFreteCompraMateriaPrima::*exit)(QObject *)) {
     if (!F_PesquisaGlobal5) throw std::runtime_error("search dialog not loaded");
     const QVariant result = F_PesquisaGlobal5->Open(sql, 1, 2, 1, pgWordSearch, QString());
+    framework::returnFocus(this);  // the keyboard comes back here, also without a window manager
     if (result.isNull() || !result.isValid()) return;  // cancelled
     edit->setValue(result.toDouble());
     (this->*exit)(edit);
@@ -383,6 +386,15 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::B_VisualizaClick(QObject *Sender)
     TF_Print_Form5::B_VisualizaClick(Sender);
     for (controls::TNumEdit *edit : {NumEditFornecedor, EdtTransportador, EdtCidadeOrigem}) {
         if (edit->text().trimmed().isEmpty()) edit->setText(QStringLiteral("0"));
+    }
+    // The period is what the edits show; a text that is no date is not run on.
+    for (controls::TDateEdit *edit : {cxDateEdit1, cxDateEdit2}) {
+        if (!edit->hasValidDate()) {
+            app::warningBox(QStringLiteral("Data inválida: %1").arg(edit->text()));
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+            app::Abort();
+        }
     }
     if (cxDateEdit1->date() > cxDateEdit2->date()) {
         app::warningBox(QStringLiteral("A Data inicial não pode ser maior que a final!"));

@@ -17,11 +17,11 @@
 #include "report/FreightStatementLayout.h"
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QPrinter;
 
 namespace controls {
+class TDateEdit;
 class TNumEdit;
 class TSpeedButton;
 }
@@ -42,8 +42,8 @@ public:
 
     // Production lines of Q_LinhaProducao: text DESCRICAO, item data ID_LINHA_PRODUCAO.
     QComboBox *DBLookupComboBox1 = nullptr;
-    QDateEdit *cxDateEdit1 = nullptr;
-    QDateEdit *cxDateEdit2 = nullptr;
+    controls::TDateEdit *cxDateEdit1 = nullptr;
+    controls::TDateEdit *cxDateEdit2 = nullptr;
     controls::TNumEdit *NumEditFornecedor = nullptr;
     controls::TNumEdit *EdtTransportador = nullptr;
     controls::TNumEdit *EdtCidadeOrigem = nullptr;

@@ -23,6 +23,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "framework/QueryTableModel.h"
+#include "framework/WindowPlacement.h"
 
 TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
 
@@ -341,6 +342,7 @@ bool TF_PesquisaGlobal5::eventFilter(QObject *watched, QEvent *event)
 void TF_PesquisaGlobal5::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    framework::fitColumns(DBGrid1);  // now the grid has its real width
     app::guarded([&] { FormShow(this); });
 }
 
@@ -393,6 +395,9 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
         m_mode = pgSingle;
     }
 
+    // Over the window that asked, not wherever the last call left it.
+    framework::centreOnOwner(this, QApplication::activeWindow());
+    framework::showFocusFromStart(this);
     if (exec() != QDialog::Accepted) return QVariant();
     return currentValue(ResultField);
 }
@@ -559,4 +564,5 @@ void TF_PesquisaGlobal5::QueryAfterOpen(db::Query *DataSet)
 {
     for (int i = 0; i < DataSet->FieldCount(); ++i)
         DBGrid1->setColumnHidden(i, DataSet->Fields(i).FieldName().toUpper() == QLatin1String("ROWID"));
+    framework::fitColumns(DBGrid1);
 }

@@ -352,3 +352,84 @@ TEST(NumEditPaste, LongCodeSurvivesEntryAndExit) {
     win.leave();
     EXPECT_EQ(win.edit->text(), QStringLiteral("0"));
 }
+
+// A code edit (0 decimals, grouped when unfocused) as a clerk uses it: entered by Tab (all
+// selected), then typed, deleted, cut or pasted into. {BS} {DEL} {HOME} {END} {CUT} {PASTE}
+// stand for their keys.
+TEST(NumEditKeys, ClerkSequencesInACodeEdit) {
+    const struct {
+        const char *keys;
+        const char *clipboard;
+        const char *text;  // focused, after the keys
+        double value;
+        const char *left;  // text after leaving
+    } cases[] = {
+        {"11", "", "11", 11, "11"},
+        {"{BS}", "", "", 0, "0"},
+        {"{DEL}", "", "", 0, "0"},
+        {"{END}{BS}{BS}", "", "10", 10, "10"},
+        {"{HOME}{DEL}", "", "045", 45, "45"},
+        {"{END}7", "", "10457", 10457, "10457"},
+        {"1,5", "", "15", 15, "15"},  // no decimal separator in a code
+        {"{PASTE}", "2.001", "2.001", 2001, "2001"},
+        {"{PASTE}", " 12 ", " 12 ", 12, "12"},
+        {"{PASTE}", "abc", "abc", 0, "0"},
+        {"{CUT}", "", "", 0, "0"},
+        {"-5", "", "-5", -5, "-5"},
+        {"{END}{BS}{BS}{BS}{BS}{BS}9", "", "9", 9, "9"},  // one Backspace too many does nothing
+    };
+    Window win;
+    win.edit->setDecimals(0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " / " + c.clipboard);
+        win.edit->setValue(1045);
+        QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        win.focusEdit();
+        ASSERT_EQ(win.edit->selectedText(), QStringLiteral("1045"));
+        const QString keys = QString::fromUtf8(c.keys);
+        for (int i = 0; i < keys.size(); ++i) {
+            if (keys.at(i) == QLatin1Char('{')) {
+                const int end = int(keys.indexOf(QLatin1Char('}'), i));
+                const QString name = keys.mid(i + 1, end - i - 1);
+                i = end;
+                if (name == QLatin1String("BS")) QTest::keyClick(win.edit, Qt::Key_Backspace);
+                else if (name == QLatin1String("DEL")) QTest::keyClick(win.edit, Qt::Key_Delete);
+                else if (name == QLatin1String("HOME")) QTest::keyClick(win.edit, Qt::Key_Home);
+                else if (name == QLatin1String("END")) QTest::keyClick(win.edit, Qt::Key_End);
+                else if (name == QLatin1String("CUT")) QTest::keyClick(win.edit, Qt::Key_X, Qt::ControlModifier);
+                else if (name == QLatin1String("PASTE")) QTest::keyClick(win.edit, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClick(win.edit, keys.at(i).toLatin1());
+            }
+        }
+        EXPECT_EQ(win.edit->text(), QString::fromUtf8(c.text));
+        EXPECT_DOUBLE_EQ(win.edit->Value(), c.value);
+        if (keys == QLatin1String("{CUT}")) {
+            EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("1045"));
+        }
+        win.leave();
+        EXPECT_EQ(win.edit->text(), QString::fromUtf8(c.left));
+        EXPECT_DOUBLE_EQ(win.edit->Value(), c.value);
+    }
+}
+
+// A value written while a dialog holds the keyboard (a pick-list opened from the edit) is
+// selected when the keyboard comes back, so the next digits replace it.
+TEST(NumEditFocus, ValueWrittenWhileAwayIsSelectedOnReturn) {
+    Window win;
+    win.edit->setDecimals(0);
+    win.focusEdit();
+    QWidget dialog;
+    dialog.show();
+    dialog.activateWindow();
+    if (!QTest::qWaitForWindowActive(&dialog)) QApplication::setActiveWindow(&dialog);
+    win.edit->setValue(1045);
+    dialog.hide();
+    win.w->activateWindow();
+    if (!QTest::qWaitForWindowActive(win.w.get())) QApplication::setActiveWindow(win.w.get());
+    ASSERT_TRUE(win.edit->hasFocus());
+    EXPECT_EQ(win.edit->selectedText(), QStringLiteral("1045"));
+    QTest::keyClick(win.edit, '1');
+    QTest::keyClick(win.edit, '1');
+    EXPECT_EQ(win.edit->text(), QStringLiteral("11"));
+}

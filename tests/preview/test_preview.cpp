@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -18,6 +19,7 @@
 
 #include "app/ModuleApplication.h"
 #include "controls/NumEdit.h"
+#include "controls/SpeedButton.h"
 #include "framework/C_Print_Form5.h"
 #include "framework/PageViewer.h"
 #include "framework/PreviewPanels.h"
@@ -375,6 +377,90 @@ TEST_F(PreviewTest, OutlineClickGoesToThePage) {
         EXPECT_EQ(w.NumEdit1->Value(), groupPage);
         EXPECT_EQ(QApplication::focusWidget(), w.NumEdit1);  // the keys stay with the page edit
     });
+}
+
+// A clerk types without accents: "sepulveda" finds "Sepúlveda", and the highlight covers the
+// whole word as printed.
+TEST_F(PreviewTest, SearchIgnoresCaseAndAccents) {
+    SmallReport r(0);
+    for (int i = 0; i < 80; ++i)
+        r.rows.addRow({QStringLiteral("Grupo 1"),
+                       i == 60 ? QStringLiteral("Antônio Sepúlveda São João") : QStringLiteral("Linha %1").arg(i + 1)});
+    TF_Preview w;
+    runPreview(w, r.report, [&] {
+        ASSERT_TRUE(waitFinished(w));
+        framework::TppViewer *v = w.ppViewer1;
+        const struct {
+            const char *typed;
+            const char *printed;  // the same words as the page has them
+        } cases[] = {{"sepulveda", "Sepúlveda"}, {"SEPÚLVEDA", "Sepúlveda"}, {"sao joao", "São João"},
+                     {"ANTONIO", "Antônio"}};
+        const auto find = [&](const QString &text) {
+            v->FirstPage();
+            w.E_Pesquisa->setFocus(Qt::ShortcutFocusReason);
+            w.E_Pesquisa->clear();
+            for (const QChar ch : text) {  // accented letters too, as a keyboard layout types them
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(w.E_Pesquisa, &press);
+            }
+            QTest::keyClick(w.E_Pesquisa, Qt::Key_Return);
+            return v->HasHit() ? v->HitRect() : QRectF();
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.typed);
+            const QRectF exact = find(QString::fromUtf8(c.printed));
+            ASSERT_FALSE(exact.isNull());
+            const QRectF loose = find(QString::fromUtf8(c.typed));
+            ASSERT_TRUE(v->HasHit());
+            EXPECT_TRUE(v->Page(v->AbsolutePageNo() - 1)->text().contains(QStringLiteral("Sepúlveda")));
+            // The highlight covers the printed word, accents and all.
+            EXPECT_NEAR(loose.x(), exact.x(), 1e-6);
+            EXPECT_NEAR(loose.width(), exact.width(), 1e-6);
+        }
+    });
+}
+
+// The page edit as wide as the report's largest page number, at three and at four digits; the
+// number typed is the page shown.
+TEST_F(PreviewTest, PageEditFitsThePageCount) {
+    const struct {
+        int pages;
+        int typed;
+    } cases[] = {{120, 118}, {1100, 1095}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pages);
+        SmallReport r(0);
+        r.report.detail.height = 240;  // one row a page
+        for (int i = 0; i < c.pages; ++i) r.rows.addRow({QStringLiteral("Grupo 1"), QStringLiteral("Linha %1").arg(i + 1)});
+        TF_Preview w;
+        runPreview(w, r.report, [&] {
+            ASSERT_TRUE(waitFinished(w));
+            ASSERT_EQ(w.ppViewer1->PageCount(), c.pages);
+            controls::TNumEdit *edit = w.NumEdit1;
+            const QString widest = controls::TNumEdit::GroupedText(c.pages, 0);
+            EXPECT_GE(edit->width(), 34);
+            EXPECT_GE(edit->width(), edit->WidthFor(widest));
+            // The groups make room: nothing overlaps, the zoom list shows its longest entry.
+            EXPECT_LE(w.SpeedButton6->geometry().right(), w.Panel2->width());
+            EXPECT_GT(w.SpeedButton5->x(), edit->geometry().right());
+            EXPECT_GT(w.Panel3->x(), w.Panel2->geometry().right());
+            EXPECT_GT(w.Panel5->x(), w.Panel3->geometry().right());
+            EXPECT_GE(w.AdrockComboBox1->width(), w.AdrockComboBox1->sizeHint().width());
+
+            edit->setFocus(Qt::ShortcutFocusReason);
+            QTest::keyClick(edit, Qt::Key_Home);
+            QTest::keyClick(edit, Qt::Key_End, Qt::ShiftModifier);
+            QTest::keyClicks(edit, QString::number(c.typed));
+            EXPECT_EQ(edit->text(), QString::number(c.typed));
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_EQ(w.ppViewer1->AbsolutePageNo(), c.typed);
+            // Unfocused, the grouped number is painted whole.
+            w.AdrockComboBox1->setFocus(Qt::OtherFocusReason);
+            edit->setValue(c.pages);
+            EXPECT_GE(edit->TextRect().left(), 0);
+            EXPECT_LE(edit->TextRect().right(), edit->width());
+        });
+    }
 }
 
 // A long report: page 1 shows before the rest is laid out, the window keeps working while it

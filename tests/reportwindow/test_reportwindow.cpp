@@ -2,8 +2,9 @@
 // handlers, the period check, preview, print to a file, bad input and a lost connection.
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,9 @@
 #include <ostream>
 
 #include "app/ModuleApplication.h"
+#include "app/ModuleSettings.h"
+#include "controls/DateEdit.h"
+#include "controls/ElidedLabel.h"
 #include "controls/NumEdit.h"
 #include "controls/SpeedButton.h"
 #include "datamodule/U_Datamodule_Library.h"
@@ -28,6 +32,7 @@
 #include "erpdb/ErpDb.h"
 #include "framework/PageViewer.h"
 #include "framework/U_Preview.h"
+#include "i18n/LangDispatcher.h"
 #include "report/U_RDemonstrativoFreteCompraMateriaPrima.h"
 #include "search/C_PesquisaGlobal5.h"
 
@@ -445,6 +450,296 @@ TEST_F(ReportWindowTest, ALostConnectionReachesTheErrorEventAndTheWindowStaysUsa
     EXPECT_TRUE(asked);
     EXPECT_TRUE(f->Q_Relatorio->Active());
     EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// ---- the window as a clerk types into it ----
+
+// The focused widget gets the key, as the keyboard would give it.
+void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget *w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, key, mods);
+}
+
+// Types `keys` into the focused widget: plain characters as typed, and {TOKENS} for the other
+// keys: {BS} {DEL} {HOME} {END} {LEFT} {RIGHT} {UP} {DOWN} {F4} {ALTDOWN} {ENTER} {PASTE}.
+void typeKeys(const QString &keys) {
+    static const QHash<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> named = {
+        {QStringLiteral("BS"), {Qt::Key_Backspace, {}}},   {QStringLiteral("DEL"), {Qt::Key_Delete, {}}},
+        {QStringLiteral("HOME"), {Qt::Key_Home, {}}},      {QStringLiteral("END"), {Qt::Key_End, {}}},
+        {QStringLiteral("LEFT"), {Qt::Key_Left, {}}},      {QStringLiteral("RIGHT"), {Qt::Key_Right, {}}},
+        {QStringLiteral("UP"), {Qt::Key_Up, {}}},          {QStringLiteral("DOWN"), {Qt::Key_Down, {}}},
+        {QStringLiteral("F4"), {Qt::Key_F4, {}}},          {QStringLiteral("ALTDOWN"), {Qt::Key_Down, Qt::AltModifier}},
+        {QStringLiteral("ENTER"), {Qt::Key_Return, {}}},   {QStringLiteral("PASTE"), {Qt::Key_V, Qt::ControlModifier}},
+    };
+    for (int i = 0; i < keys.size(); ++i) {
+        if (keys.at(i) == QLatin1Char('{')) {
+            const int end = int(keys.indexOf(QLatin1Char('}'), i));
+            const auto k = named.value(keys.mid(i + 1, end - i - 1));
+            press(k.first, k.second);
+            i = end;
+        } else {
+            QWidget *w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            QTest::keyClick(w, keys.at(i).toLatin1());
+        }
+    }
+}
+
+// What the focused edit holds, read back the way a clerk would: select all, copy.
+QString copiedText() {
+    QApplication::clipboard()->clear();
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_C, Qt::ControlModifier);
+    return QApplication::clipboard()->text();
+}
+
+// A click on the edit just before character `pos`.
+void clickAt(QLineEdit *edit, int pos) {
+    for (int x = 0; x < edit->width(); ++x) {
+        if (edit->cursorPositionAt(QPoint(x, edit->height() / 2)) == pos) {
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+            return;
+        }
+    }
+    ADD_FAILURE() << "no x for position " << pos;
+}
+
+TEST_F(ReportWindowTest, DateEditsTakeEveryNaturalWayOfTypingADate) {
+    struct Case {
+        const char *what;
+        int clickAt;         // -1: entered by Tab (whole text selected)
+        const char *paste;   // clipboard for {PASTE}
+        const char *keys;
+        const char *shown;   // after leaving, read back through the clipboard
+        bool valid;
+    };
+    // The edit holds 15/12/2026 before each case.
+    const Case cases[] = {
+        {"digits only", -1, "", "01102026", "01/10/2026", true},
+        {"with separators", -1, "", "30/11/2026", "30/11/2026", true},
+        {"single-digit day", -1, "", "1/10/2026", "01/10/2026", true},
+        {"single-digit month", -1, "", "01/1/2026", "01/01/2026", true},
+        {"single digits, short year", -1, "", "5/3/26", "05/03/2026", true},
+        {"dots and dashes", -1, "", "07.08-2026", "07/08/2026", true},
+        {"impossible date stays visible", -1, "", "31/02/2026", "31/02/2026", false},
+        {"month thirteen", -1, "", "01132026", "01/13/2026", false},
+        {"letters refused", -1, "", "1a/b1/2026", "01/01/2026", true},
+        {"click on the month, type it", 3, "", "03", "15/03/2026", true},
+        {"click in the middle of the year", 8, "", "31", "15/12/2031", true},
+        {"click on a separator, type the month", 2, "", "7/", "15/07/2026", true},
+        {"backspace over a separator", 3, "", "{BS}8", "18/12/2026", true},
+        {"delete over a separator", 2, "", "{DEL}0", "15/02/2026", true},
+        {"backspace leaves a gap", -1, "", "{END}{BS}", "15/12/202_", false},
+        {"whole text deleted", -1, "", "{DEL}", "__/__/____", false},
+        {"paste dd/mm/yyyy", -1, "01/10/2026", "{PASTE}", "01/10/2026", true},
+        {"paste ISO", -1, "2026-10-01", "{PASTE}", "01/10/2026", true},
+        {"paste no date", -1, "amanhã", "{PASTE}", "15/12/2026", true},
+        {"paste impossible date", -1, "2026-02-30", "{PASTE}", "15/12/2026", true},
+        {"up on the day", 0, "", "{UP}", "16/12/2026", true},
+        {"down on the month", 4, "", "{DOWN}", "15/11/2026", true},
+        {"up on the year", 9, "", "{UP}{UP}", "15/12/2028", true},
+        {"calendar by F4", -1, "", "{F4}{RIGHT}{ENTER}", "16/12/2026", true},
+        {"calendar by Alt+Down", -1, "", "{ALTDOWN}{LEFT}{ENTER}", "14/12/2026", true},
+    };
+    controls::TDateEdit *edit = f->cxDateEdit1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        edit->setDate(QDate(2026, 12, 15));
+        f->DBLookupComboBox1->setFocus(Qt::OtherFocusReason);
+        press(Qt::Key_Tab);
+        ASSERT_TRUE(edit->hasFocus());
+        if (c.clickAt >= 0) clickAt(edit, c.clickAt);
+        QApplication::clipboard()->setText(QString::fromUtf8(c.paste));
+        typeKeys(QString::fromUtf8(c.keys));
+        if (edit->calendar()) {
+            EXPECT_FALSE(edit->calendar()->isVisible());
+        }
+        press(Qt::Key_Tab);  // leave
+        EXPECT_TRUE(f->cxDateEdit2->hasFocus());
+        press(Qt::Key_Tab, Qt::ShiftModifier);  // back, to read it
+        EXPECT_EQ(copiedText(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(edit->hasValidDate(), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(edit->date().toString(QStringLiteral("dd/MM/yyyy")), QString::fromUtf8(c.shown));
+        }
+    }
+}
+
+TEST_F(ReportWindowTest, TheReportRunsOnThePeriodShownAndNeverOnAnInvalidOne) {
+    setPeriod(erpdb::demoPeriodFirst(), erpdb::demoPeriodLast());
+    // Typed, not yet left: "&Visualiza" commits it first.
+    f->cxDateEdit2->setFocus(Qt::TabFocusReason);
+    typeKeys(QStringLiteral("30/11/26"));
+    QString header;
+    QTimer::singleShot(0, f, [&] {
+        if (TF_Preview *p = F_Preview) {
+            header = f->HeaderFilters().periodStart + QStringLiteral(" a ") + f->HeaderFilters().periodEnd;
+            p->close();
+        }
+    });
+    f->B_Visualiza->click();
+    EXPECT_EQ(header, erpdb::demoPeriodFirst().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a 30/11/2026"));
+    EXPECT_EQ(f->cxDateEdit2->text(), QStringLiteral("30/11/2026"));
+    EXPECT_EQ(f->Q_Relatorio->ParamByName(QStringLiteral("data_abate_final")).Value().toDate(), QDate(2026, 11, 30));
+    EXPECT_EQ(f->Q_Relatorio->ParamByName(QStringLiteral("data_abate_inicial")).Value().toDate(), erpdb::demoPeriodFirst());
+
+    // An impossible date: told, the edit gets the focus back, nothing runs.
+    for (controls::TSpeedButton *b : {f->B_Visualiza, f->B_Imprime}) {
+        f->cxDateEdit1->setFocus(Qt::TabFocusReason);
+        typeKeys(QStringLiteral("31/02/2026"));
+        f->Q_Relatorio->Close();
+        g_warnings.clear();
+        bool printed = false;
+        f->PrinterSetup = [&](QPrinter &) { return printed = true; };
+        b->click();
+        EXPECT_EQ(g_warnings, QStringList{QStringLiteral("Data inválida: 31/02/2026")});
+        EXPECT_FALSE(f->Q_Relatorio->Active());
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(F_Preview, nullptr);
+        EXPECT_TRUE(f->cxDateEdit1->hasFocus());
+    }
+    EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ReportWindowTest, DatesKeepTheShortFormatAndTheCalendarSpeaksTheLanguage) {
+    i18n::LangDispatcher *d = i18n::mainDispatcher();
+    const struct {
+        int language;
+        const char *january;
+    } cases[] = {{2, "enero"}, {3, "January"}, {1, "janeiro"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        d->setActiveLanguage(c.language);
+        f->cxDateEdit1->setDate(QDate(2026, 1, 5));
+        EXPECT_EQ(f->cxDateEdit1->text(), QStringLiteral("05/01/2026"));
+        f->cxDateEdit1->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_F4);
+        QCalendarWidget *cal = f->cxDateEdit1->calendar();
+        ASSERT_NE(cal, nullptr);
+        EXPECT_TRUE(cal->isVisible());
+        EXPECT_EQ(cal->locale().standaloneMonthName(1).toLower(), QString::fromUtf8(c.january).toLower());
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(cal->isVisible());
+        EXPECT_EQ(f->cxDateEdit1->text(), QStringLiteral("05/01/2026"));
+    }
+}
+
+TEST_F(ReportWindowTest, TabStopsOncePerControlInTheDesignedOrder) {
+    QWidget *const stops[] = {f->DBLookupComboBox1, f->cxDateEdit1,      f->cxDateEdit2,
+                              f->NumEditFornecedor, f->EdtTransportador, f->EdtCidadeOrigem};
+    f->DBLookupComboBox1->setFocus(Qt::OtherFocusReason);
+    for (size_t i = 1; i <= std::size(stops); ++i) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), stops[i % std::size(stops)]) << "after Tab " << i;
+    }
+    for (size_t i = std::size(stops); i > 0; --i) {
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), stops[i - 1]) << "after Shift+Tab from " << i % std::size(stops);
+    }
+    // Visible from the start, not only after the first Tab.
+    EXPECT_TRUE(f->testAttribute(Qt::WA_KeyboardFocusChange));
+}
+
+TEST_F(ReportWindowTest, ACodeIsSelectedAfterAPickAndAfterTheFocusComesIn) {
+    struct Case {
+        const char *what;
+        std::function<void(controls::TNumEdit *)> reach;  // how the code gets there
+    };
+    const Case cases[] = {
+        {"F3 and a pick", [](controls::TNumEdit *e) {
+             e->setFocus(Qt::TabFocusReason);
+             withSearch([](TF_PesquisaGlobal5 *s) { searchName(s, city.name); });
+             press(Qt::Key_F3);
+         }},
+        {"the button and a pick", [this](controls::TNumEdit *e) {
+             e->setFocus(Qt::TabFocusReason);
+             withSearch([](TF_PesquisaGlobal5 *s) { searchName(s, city.name); });
+             f->bCidadeOrigem->click();
+         }},
+        {"Tab into it", [this](controls::TNumEdit *e) {
+             e->setValue(double(city.code));
+             f->EdtTransportador->setFocus(Qt::OtherFocusReason);
+             press(Qt::Key_Tab);
+         }},
+        {"a click into it", [this](controls::TNumEdit *e) {
+             e->setValue(double(city.code));
+             f->EdtTransportador->setFocus(Qt::OtherFocusReason);
+             QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(5, e->height() / 2));
+         }},
+        {"Enter from the field before", [this](controls::TNumEdit *e) {
+             e->setValue(double(city.code));
+             f->EdtTransportador->setFocus(Qt::OtherFocusReason);
+             press(Qt::Key_Return);
+         }},
+    };
+    controls::TNumEdit *edit = f->EdtCidadeOrigem;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        edit->setValue(0);
+        c.reach(edit);
+        QApplication::processEvents();
+        ASSERT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->selectedText(), QString::number(city.code));
+        typeKeys(QStringLiteral("11"));
+        EXPECT_EQ(edit->text(), QStringLiteral("11"));
+    }
+    EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ReportWindowTest, NameLabelsUseTheRoomToTheRightEdgeAndEndInAnEllipsis) {
+    for (QLabel *l : {f->lbpessoa, f->lblTransportador, f->lblCidadeOrigem}) {
+        SCOPED_TRACE(l->objectName().toStdString());
+        EXPECT_GE(l->width(), 234);
+        EXPECT_LE(l->geometry().right(), f->width() - 1);
+        EXPECT_GE(l->geometry().right(), f->width() - 12);
+        auto *elided = qobject_cast<controls::TElidedLabel *>(l);
+        ASSERT_NE(elided, nullptr);
+        const QString longName = QStringLiteral("Antônio Carlos de Souza Sepúlveda Filho, Agropecuária Três Irmãos Ltda.");
+        l->setText(longName);
+        EXPECT_EQ(l->text(), longName) << "the text itself stays whole";
+        EXPECT_TRUE(elided->shownText().endsWith(QChar(0x2026)));
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(elided->shownText()), l->contentsRect().width());
+        l->setText(QStringLiteral("Antônio Carlos"));
+        EXPECT_EQ(elided->shownText(), QStringLiteral("Antônio Carlos"));
+    }
+}
+
+TEST_F(ReportWindowTest, MessageBoxesAreTitledAndCaptionedInTheLanguage) {
+    app::setWarningBoxHook({});
+    struct Seen {
+        QString title;
+        QStringList buttons;
+    } seen;
+    app::setMessageBoxHook([&](QMessageBox &box) {
+        seen.title = box.windowTitle();
+        seen.buttons.clear();
+        for (QAbstractButton *b : box.buttons()) seen.buttons << b->text();
+        return QMessageBox::Ok;
+    });
+    i18n::LangDispatcher *d = i18n::mainDispatcher();
+    const struct {
+        int language;
+        const char *title;
+        const char *yes;
+    } cases[] = {{2, "Advertencia", "&Sí"}, {3, "Warning", "&Yes"}, {1, "Warning", "&Yes"}};
+    setPeriod(QDate(2026, 11, 2), QDate(2026, 11, 1));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        d->setActiveLanguage(c.language);
+        f->B_Visualiza->click();
+        EXPECT_EQ(seen.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("OK")});
+        app::MessageDlg(QStringLiteral("?"), app::mtConfirmation, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(seen.title, c.language == 2 ? QStringLiteral("Confirmar") : QStringLiteral("Confirm"));
+        EXPECT_TRUE(seen.buttons.contains(QString::fromUtf8(c.yes))) << seen.buttons.join(' ').toStdString();
+        EXPECT_TRUE(seen.buttons.contains(QStringLiteral("&No")));
+        // Qt's own texts follow: the edits' menus, the print dialog.
+        const QString copy = QCoreApplication::translate("QLineEdit", "&Copy");
+        EXPECT_EQ(copy, c.language == 3 ? QStringLiteral("&Copy") : QStringLiteral("&Copiar"));
+    }
+    app::setMessageBoxHook({});
+    app::setWarningBoxHook([](const QString &text, const QString &) { g_warnings << text; });
 }
 
 TEST(ClockCheck, ToleranceIsAnEighthOfADayEitherWay) {

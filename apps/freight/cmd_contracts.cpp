@@ -1,0 +1,401 @@
+// freight contracts: the registered SOAP vocabulary for an integrator, without reading code.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+#include <map>
+
+#include "commands.h"
+#include "json/UDeDadosParaJSON.h"
+#include "soap/Registry.h"
+#include "soap/Units.h"
+#include "soap/Xml.h"
+
+namespace {
+
+QString u8(const char *s) { return QString::fromUtf8(s ? s : ""); }
+
+int usage() {
+    QTextStream(stderr) << "usage: freight contracts units\n"
+                           "       freight contracts dump [UNIT] --json\n"
+                           "       freight contracts lookup NAMESPACE XMLNAME\n"
+                           "       freight contracts envelope UNIT INTERFACE OPERATION [--response]\n"
+                           "       freight contracts json-tables [--json]\n";
+    return 2;
+}
+
+int fail(const QString &message) {
+    QTextStream(stderr) << "freight contracts: " << message << "\n";
+    return 2;
+}
+
+const char *kindText(soap::Kind k) {
+    using soap::Kind;
+    switch (k) {
+    case Kind::Text: return "string";
+    case Kind::WText: return "wstring";
+    case Kind::Int8U: return "unsignedByte";
+    case Kind::Int16: return "short";
+    case Kind::Int32: return "int";
+    case Kind::Int64: return "long";
+    case Kind::Bool: return "boolean";
+    case Kind::Double: return "double";
+    case Kind::Decimal: return "TXSDecimal";
+    case Kind::DateTime: return "TXSDateTime";
+    case Kind::Any: return "variant";
+    case Kind::Bytes: return "bytes";
+    case Kind::Xml: return "IXMLDocument";
+    case Kind::Enum: return "enumeration";
+    case Kind::Object: return "object";
+    case Kind::List: return "list";
+    }
+    return "?";
+}
+
+QJsonArray flagNames(quint32 flags) {
+    QJsonArray a;
+    if (flags & soap::IS_OPTN) a.append(QStringLiteral("optional"));
+    if (flags & soap::IS_UNBD) a.append(QStringLiteral("unbounded"));
+    if (flags & soap::IS_NLBL) a.append(QStringLiteral("nillable"));
+    if (flags & soap::IS_UNQL) a.append(QStringLiteral("unqualified"));
+    if (flags & soap::IS_REF) a.append(QStringLiteral("reference"));
+    return a;
+}
+
+QString typeText(soap::Kind kind, const soap::TypeInfo *type) {
+    if (type) return u8(type->name);
+    return QString::fromLatin1(kindText(kind));
+}
+
+QJsonObject attributes(const std::vector<soap::Attribute> &parsed) {
+    QJsonObject o;
+    for (const auto &a : parsed) o.insert(a.key, a.value);
+    return o;
+}
+
+const char *typeKindText(const soap::TypeInfo &t) {
+    switch (t.typeKind) {
+    case soap::TypeKind::Class: return t.parent ? "element class" : "type class";
+    case soap::TypeKind::List: return "list";
+    case soap::TypeKind::Enum: return "enumeration";
+    case soap::TypeKind::Alias: return "alias";
+    case soap::TypeKind::Builtin: return "built-in";
+    }
+    return "?";
+}
+
+struct Counts {
+    int interfaces = 0, operations = 0, typeClasses = 0, elementClasses = 0, lists = 0, enums = 0, aliases = 0;
+};
+
+Counts countsOf(const soap::UnitInfo &u) {
+    Counts c;
+    c.interfaces = u.interfaceCount;
+    for (int i = 0; i < u.interfaceCount; ++i) c.operations += u.interfaces[i].operationCount;
+    for (std::uint32_t i = 0; i < u.typeCount; ++i) {
+        const soap::TypeInfo &t = *u.types[i].type;
+        switch (t.typeKind) {
+        case soap::TypeKind::Class: (t.parent ? c.elementClasses : c.typeClasses)++; break;
+        case soap::TypeKind::List: c.lists++; break;
+        case soap::TypeKind::Enum: c.enums++; break;
+        case soap::TypeKind::Alias: c.aliases++; break;
+        default: break;
+        }
+    }
+    return c;
+}
+
+int units() {
+    QTextStream out(stdout);
+    for (const soap::UnitInfo *u : contracts::allUnits()) {
+        const Counts c = countsOf(*u);
+        out << u8(u->name) << ": " << c.interfaces << " interfaces, " << c.operations << " operations, "
+            << c.typeClasses << " type classes, " << c.elementClasses << " element classes, " << c.lists
+            << " list types, " << c.enums << " enumerations";
+        if (c.aliases) out << ", " << c.aliases << " text-typed aliases";
+        out << "\n";
+    }
+    return 0;
+}
+
+QJsonObject paramJson(const soap::ParamDesc &p) {
+    static const char *const kDirections[] = {"in", "in-out", "out"};
+    QJsonObject o;
+    o.insert(QStringLiteral("name"), u8(p.name));
+    o.insert(QStringLiteral("type"), typeText(p.kind, p.type));
+    o.insert(QStringLiteral("direction"), QString::fromLatin1(kDirections[p.direction < 3 ? p.direction : 0]));
+    return o;
+}
+
+QJsonObject paramInfoJson(const soap::ParamEntry &p) {
+    QJsonObject o;
+    o.insert(QStringLiteral("name"), p.name);
+    o.insert(QStringLiteral("externalName"), p.externalName);
+    o.insert(QStringLiteral("attributes"), p.attributes);
+    o.insert(QStringLiteral("parsedAttributes"), attributes(p.parsed));
+    o.insert(QStringLiteral("flags"), flagNames(p.flags));
+    o.insert(QStringLiteral("flagBits"), qint64(p.flags));
+    return o;
+}
+
+QJsonObject interfaceJson(const soap::InterfaceInfo &info) {
+    QJsonObject o;
+    o.insert(QStringLiteral("name"), u8(info.name));
+    const soap::InterfaceEntry *e = soap::InvRegistry().find(info);
+    o.insert(QStringLiteral("registered"), e != nullptr);
+    if (e) {
+        o.insert(QStringLiteral("namespace"), e->ns);
+        o.insert(QStringLiteral("encoding"), e->encoding);
+        o.insert(QStringLiteral("documentation"), e->documentation);
+        o.insert(QStringLiteral("externalName"), e->externalName);
+        o.insert(QStringLiteral("defaultSOAPAction"), e->hasSoapAction ? QJsonValue(e->soapAction) : QJsonValue());
+        o.insert(QStringLiteral("invokeOptions"),
+                 e->hasOptions ? QJsonValue(e->options == soap::InvokeOption::ioDocument ? QStringLiteral("ioDocument")
+                                                                                      : QStringLiteral("ioDefault"))
+                               : QJsonValue());
+        o.insert(QStringLiteral("style"), e->options == soap::InvokeOption::ioDocument ? QStringLiteral("document")
+                                                                                       : QStringLiteral("rpc"));
+    }
+    QJsonArray ops;
+    for (int i = 0; i < info.operationCount; ++i) {
+        const soap::OperationDesc &op = info.operations[i];
+        QJsonObject jo;
+        jo.insert(QStringLiteral("name"), u8(op.name));
+        if (e) jo.insert(QStringLiteral("soapAction"), e->actionFor(u8(op.name)));
+        QJsonArray params;
+        for (int p = 0; p < op.paramCount; ++p) params.append(paramJson(op.params[p]));
+        jo.insert(QStringLiteral("parameters"), params);
+        jo.insert(QStringLiteral("result"), op.hasResult ? QJsonValue(typeText(op.result.kind, op.result.type)) : QJsonValue());
+        const soap::MethodEntry *me = e ? e->method(u8(op.name)) : nullptr;
+        if (me && me->hasInfo) {
+            QJsonObject mi;
+            mi.insert(QStringLiteral("externalName"), me->externalName);
+            mi.insert(QStringLiteral("attributes"), me->attributes);
+            mi.insert(QStringLiteral("parsedAttributes"), attributes(me->parsed));
+            mi.insert(QStringLiteral("flags"), flagNames(me->flags));
+            mi.insert(QStringLiteral("flagBits"), qint64(me->flags));
+            jo.insert(QStringLiteral("methodInfo"), mi);
+        } else {
+            jo.insert(QStringLiteral("methodInfo"), QJsonValue());
+        }
+        QJsonArray pinfos;
+        if (me)
+            for (const auto &pe : me->params) pinfos.append(paramInfoJson(pe));
+        jo.insert(QStringLiteral("paramInfos"), pinfos);
+        ops.append(jo);
+    }
+    o.insert(QStringLiteral("operations"), ops);
+    return o;
+}
+
+QJsonObject typeJson(const soap::TypeInfo &t) {
+    QJsonObject o;
+    o.insert(QStringLiteral("kind"), QString::fromLatin1(typeKindText(t)));
+    o.insert(QStringLiteral("class"), u8(t.name));
+    const soap::TypeEntry *e = soap::RemTypeRegistry().find(t);
+    o.insert(QStringLiteral("registered"), e != nullptr);
+    if (e) {
+        o.insert(QStringLiteral("registeredVia"), e->via == soap::TypeEntry::Via::XSClass ? QStringLiteral("RegisterXSClass")
+                                                                                        : QStringLiteral("RegisterXSInfo"));
+        o.insert(QStringLiteral("namespace"), e->ns);
+        o.insert(QStringLiteral("registeredName"), e->name);
+        o.insert(QStringLiteral("externalName"), e->externalName);
+        o.insert(QStringLiteral("xmlName"), e->xmlName());
+        if (e->via == soap::TypeEntry::Via::XSClass) {
+            o.insert(QStringLiteral("scalar"), e->scalar);
+            o.insert(QStringLiteral("multiRef"), QStringLiteral("default"));
+        }
+        QJsonArray props;
+        for (const auto &p : e->propNames) {
+            QJsonObject po;
+            po.insert(QStringLiteral("member"), p.member);
+            po.insert(QStringLiteral("externalName"), p.externalName);
+            po.insert(QStringLiteral("parsedAttributes"), attributes(soap::parseAttributeString(p.externalName)));
+            props.append(po);
+        }
+        o.insert(QStringLiteral("externalPropNames"), props);
+    }
+    if (t.parent) o.insert(QStringLiteral("derivesFrom"), u8(t.parent->name));
+    if (t.typeKind == soap::TypeKind::Class) {
+        QJsonArray members;
+        for (int i = 0; i < t.memberCount; ++i) {
+            const soap::MemberInfo &m = t.members[i];
+            QJsonObject mo;
+            mo.insert(QStringLiteral("name"), u8(m.name));
+            mo.insert(QStringLiteral("kind"), QString::fromLatin1(kindText(m.kind)));
+            mo.insert(QStringLiteral("type"), typeText(m.kind, m.type));
+            mo.insert(QStringLiteral("flags"), flagNames(m.flags));
+            mo.insert(QStringLiteral("flagBits"), qint64(m.flags));
+            members.append(mo);
+        }
+        o.insert(QStringLiteral("members"), members);
+    } else if (t.typeKind == soap::TypeKind::List) {
+        o.insert(QStringLiteral("itemType"), typeText(t.itemKind, t.itemType));
+    } else if (t.typeKind == soap::TypeKind::Enum) {
+        QJsonArray values;
+        for (int i = 0; i < t.enumCount; ++i) values.append(u8(t.enumValues[i]));
+        o.insert(QStringLiteral("values"), values);
+    } else if (t.typeKind == soap::TypeKind::Alias) {
+        o.insert(QStringLiteral("carriedAs"), QString::fromLatin1(kindText(t.itemKind)));
+    }
+    return o;
+}
+
+int dump(const QStringList &args) {
+    QString unitName;
+    for (const QString &a : args) {
+        if (a == QLatin1String("--json")) continue;
+        if (a.startsWith(u'-') || !unitName.isEmpty()) return usage();
+        unitName = a;
+    }
+    QJsonArray units;
+    bool found = unitName.isEmpty();
+    for (const soap::UnitInfo *u : contracts::allUnits()) {
+        if (!unitName.isEmpty() && unitName != u8(u->name)) continue;
+        found = true;
+        QJsonObject jo;
+        jo.insert(QStringLiteral("unit"), u8(u->name));
+        jo.insert(QStringLiteral("order"), u->order);
+        const Counts c = countsOf(*u);
+        QJsonObject counts;
+        counts.insert(QStringLiteral("interfaces"), c.interfaces);
+        counts.insert(QStringLiteral("operations"), c.operations);
+        counts.insert(QStringLiteral("typeClasses"), c.typeClasses);
+        counts.insert(QStringLiteral("elementClasses"), c.elementClasses);
+        counts.insert(QStringLiteral("listTypes"), c.lists);
+        counts.insert(QStringLiteral("enumerations"), c.enums);
+        counts.insert(QStringLiteral("aliases"), c.aliases);
+        jo.insert(QStringLiteral("counts"), counts);
+        QJsonArray intfs;
+        for (int i = 0; i < u->interfaceCount; ++i) intfs.append(interfaceJson(u->interfaces[i]));
+        jo.insert(QStringLiteral("interfaces"), intfs);
+        QJsonArray types;
+        for (std::uint32_t i = 0; i < u->typeCount; ++i) types.append(typeJson(*u->types[i].type));
+        jo.insert(QStringLiteral("types"), types);
+        units.append(jo);
+    }
+    if (!found) return fail(QStringLiteral("no unit named %1").arg(unitName));
+    QJsonObject root;
+    QJsonObject settings;
+    for (const QString &s : soap::settingNames()) settings.insert(s, soap::setting(s));
+    root.insert(QStringLiteral("settings"), settings);
+    root.insert(QStringLiteral("units"), units);
+    QTextStream(stdout) << QJsonDocument(root).toJson(QJsonDocument::Indented);
+    return 0;
+}
+
+const soap::UnitInfo *unitOf(const soap::TypeInfo &t) {
+    for (const soap::UnitInfo *u : contracts::allUnits())
+        for (std::uint32_t i = 0; i < u->typeCount; ++i)
+            if (u->types[i].type == &t) return u;
+    return nullptr;
+}
+
+int lookup(const QStringList &args) {
+    if (args.size() != 2) return usage();
+    const soap::TypeEntry *e = soap::RemTypeRegistry().lookup(args[0], args[1]);
+    if (!e) return fail(QStringLiteral("nothing registered as {%1}%2").arg(args[0], args[1]));
+    const soap::UnitInfo *u = unitOf(*e->info);
+    QTextStream(stdout) << e->name << " (" << typeKindText(*e->info) << ", unit "
+                        << (u ? u8(u->name) : QStringLiteral("XML Schema built-in")) << ")\n";
+    return 0;
+}
+
+int envelope(const QStringList &args) {
+    QStringList rest;
+    bool response = false;
+    for (const QString &a : args) {
+        if (a == QLatin1String("--response")) response = true;
+        else rest << a;
+    }
+    if (rest.size() != 3) return usage();
+    const soap::UnitInfo *u = contracts::findUnit(rest[0].toUtf8().constData());
+    if (!u) return fail(QStringLiteral("no unit named %1").arg(rest[0]));
+    const soap::InterfaceInfo *intf = nullptr;
+    for (int i = 0; i < u->interfaceCount; ++i)
+        if (rest[1] == u8(u->interfaces[i].name)) intf = &u->interfaces[i];
+    if (!intf) return fail(QStringLiteral("unit %1 has no interface %2").arg(rest[0], rest[1]));
+    auto msg = response ? soap::newResponse(*intf, rest[2]) : soap::newRequest(*intf, rest[2]);
+    // Sample values only: a credential parameter shows a mask, never a value from anywhere.
+    soap::fillSample(*msg);
+    QString action;
+    QByteArray xml = response ? soap::writeResponse(*msg) : soap::writeRequest(*msg, &action);
+    if (!response) {
+        const int eol = xml.indexOf('\n');
+        const QByteArray comment = "<!-- SOAPAction: \"" + action.toUtf8().replace("--", "- -") + "\" -->\n";
+        xml.insert(eol < 0 ? 0 : eol + 1, comment);
+    }
+    QTextStream out(stdout);
+    out << QString::fromUtf8(xml);
+    if (!xml.endsWith('\n')) out << "\n";
+    return 0;
+}
+
+int jsonTables(const QStringList &args) {
+    const bool asJson = args.contains(QStringLiteral("--json"));
+    QTextStream out(stdout);
+    QJsonArray tables;
+    for (json::TListaCampos *t : json::allTables()) {
+        if (!t) continue;
+        QJsonArray pairs;
+        if (!asJson) out << t->name() << " (" << t->count() << " pairs)\n";
+        for (int i = 0; i < t->count(); ++i) {
+            const json::TDeDadosParaJSON *e = t->entry(i);
+            if (asJson) {
+                QJsonObject p;
+                p.insert(QStringLiteral("key"), t->key(i));
+                p.insert(QStringLiteral("NomeColunaDataSet"), e->NomeColunaDataSet());
+                p.insert(QStringLiteral("NomeColunaAPI"), e->NomeColunaAPI());
+                p.insert(QStringLiteral("TipoDoCampoJSON"), QString::fromLatin1(json::tipoCampoName(e->TipoDoCampoJSON())));
+                pairs.append(p);
+            } else {
+                out << QStringLiteral("  %1  %2  %3  %4  %5\n")
+                           .arg(i + 1, 2)
+                           .arg(t->key(i).isEmpty() ? QStringLiteral("(empty)") : t->key(i), -30)
+                           .arg(e->NomeColunaDataSet().isEmpty() ? QStringLiteral("-") : e->NomeColunaDataSet(), -30)
+                           .arg(e->NomeColunaAPI().isEmpty() ? QStringLiteral("-") : e->NomeColunaAPI(), -32)
+                           .arg(QString::fromLatin1(json::tipoCampoName(e->TipoDoCampoJSON())));
+            }
+        }
+        if (asJson) {
+            QJsonObject jt;
+            jt.insert(QStringLiteral("table"), QString::fromLatin1(t->name()));
+            jt.insert(QStringLiteral("pairs"), pairs);
+            tables.append(jt);
+        }
+    }
+    if (asJson) out << QJsonDocument(tables).toJson(QJsonDocument::Indented);
+    return 0;
+}
+
+// Loads the vocabulary as the plug-in does at load, and frees it on the way out.
+struct Loaded {
+    Loaded() {
+        contracts::initializeUnits();
+        json::initialize();
+    }
+    ~Loaded() {
+        json::finalize();
+        contracts::finalizeUnits();
+    }
+};
+
+}  // namespace
+
+int runContractsCommand(const QStringList &args) {
+    if (args.isEmpty()) return usage();
+    const QString sub = args.first();
+    const QStringList rest = args.mid(1);
+    try {
+        Loaded loaded;
+        if (sub == QLatin1String("units")) return rest.isEmpty() ? units() : usage();
+        if (sub == QLatin1String("dump")) return dump(rest);
+        if (sub == QLatin1String("lookup")) return lookup(rest);
+        if (sub == QLatin1String("envelope")) return envelope(rest);
+        if (sub == QLatin1String("json-tables")) return jsonTables(rest);
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    return usage();
+}

@@ -1,0 +1,36 @@
+// Unit initialisation and finalisation of the plug-in, run by the loader at dlopen and
+// dlclose: the contract units register in unit order, then the JSON tables are built; at
+// unload the tables go first, then the contract units and the run-time's registries.
+// Plain data only (no Qt objects), so they may live and die with the library.
+
+#include "json/UDeDadosParaJSON.h"
+#include "module/LastError.h"
+#include "soap/Units.h"
+
+#include <exception>
+
+namespace {
+
+struct UnitInitialization {
+    UnitInitialization() noexcept {
+        try {
+            contracts::initializeUnits();
+            json::initialize();
+        } catch (const std::exception &e) {
+            // Nothing may escape into the host's loader.
+            try {
+                module::setLastError(QString::fromUtf8(e.what()));
+            } catch (...) {
+            }
+        } catch (...) {
+        }
+    }
+    ~UnitInitialization() {
+        json::finalize();
+        contracts::finalizeUnits();
+    }
+};
+
+const UnitInitialization g_units;
+
+}  // namespace

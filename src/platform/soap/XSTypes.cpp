@@ -173,7 +173,7 @@ QString TXSDateTime::text() const {
     } else if (m_zone == Zone::Offset) {
         const int a = m_offset < 0 ? -m_offset : m_offset;
         out += QStringLiteral("%1%2:%3")
-                   .arg(m_offset < 0 ? u'-' : u'+')
+                   .arg(QChar(m_offset < 0 ? u'-' : u'+'))
                    .arg(a / 60, 2, 10, QLatin1Char('0'))
                    .arg(a % 60, 2, 10, QLatin1Char('0'));
     }

@@ -179,35 +179,36 @@ private:
         }
     }
 
-    // Copies kept XML (a schema and what follows it) into the output, re-parsed so the
-    // output stays well-formed whatever the text holds.
+    // Copies kept XML (a schema and what follows it) into the output as written, prefixes
+    // included; it is checked first, so the output stays well-formed whatever the text holds.
     void rawXml(const QString &xml) {
         if (xml.isEmpty()) return;
-        QXmlStreamReader r(QStringLiteral("<r>") + xml + QStringLiteral("</r>"));
-        int depth = 0;
-        while (!r.atEnd()) {
-            switch (r.readNext()) {
-            case QXmlStreamReader::StartElement:
-                if (++depth == 1) break;
-                if (depth > kMaxDepth) throw Error(QStringLiteral("kept XML nested too deeply"));
-                w.writeStartElement(r.namespaceUri().toString(), r.name().toString());
-                for (const auto &d : r.namespaceDeclarations())
-                    w.writeNamespace(d.namespaceUri().toString(), d.prefix().toString());
-                for (const auto &a : r.attributes())
-                    w.writeAttribute(a.namespaceUri().toString(), a.name().toString(), a.value().toString());
-                break;
-            case QXmlStreamReader::EndElement:
-                if (--depth > 0) w.writeEndElement();
-                break;
-            case QXmlStreamReader::Characters:
-                if (depth > 1) w.writeCharacters(r.text().toString());
-                break;
-            case QXmlStreamReader::DTD:
-            case QXmlStreamReader::EntityReference: throw Error(QStringLiteral("kept XML holds a DTD or an entity"));
-            default: break;
+        const QString wrapped = QStringLiteral("<r>") + xml + QStringLiteral("</r>");
+        for (bool copy : {false, true}) {
+            QXmlStreamReader r(wrapped);
+            r.setNamespaceProcessing(!copy);
+            int depth = 0;
+            while (!r.atEnd()) {
+                switch (r.readNext()) {
+                case QXmlStreamReader::StartElement:
+                    if (++depth > kMaxDepth) throw Error(QStringLiteral("kept XML nested too deeply"));
+                    if (!copy || depth == 1) break;
+                    w.writeStartElement(r.qualifiedName().toString());
+                    for (const auto &a : r.attributes()) w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+                    break;
+                case QXmlStreamReader::EndElement:
+                    if (--depth > 0 && copy) w.writeEndElement();
+                    break;
+                case QXmlStreamReader::Characters:
+                    if (copy && depth > 1) w.writeCharacters(r.text().toString());
+                    break;
+                case QXmlStreamReader::DTD:
+                case QXmlStreamReader::EntityReference: throw Error(QStringLiteral("kept XML holds a DTD or an entity"));
+                default: break;
+                }
             }
+            if (r.hasError()) throw Error(QStringLiteral("kept XML is not well-formed: %1").arg(r.errorString()));
         }
-        if (r.hasError()) throw Error(QStringLiteral("kept XML is not well-formed: %1").arg(r.errorString()));
     }
 };
 
@@ -323,8 +324,11 @@ public:
                         break;
                     }
                 }
-                if (!(m.flags & IS_OPTN) && !(m.flags & IS_UNBD) && !obj.slotAt(j).specified)
+                if (!(m.flags & IS_OPTN) && !(m.flags & IS_UNBD) && !obj.slotAt(j).specified) {
+                    if (name == u8(m.name))
+                        fail(QStringLiteral("%1 is in the wrong namespace (expected \"%2\")").arg(elementName(), mns));
                     fail(QStringLiteral("%1 expected before %2").arg(u8(m.name), elementName()));
+                }
             }
             if (found < 0) fail(QStringLiteral("unexpected element %1 in %2").arg(elementName(), u8(t.xmlName)));
             const MemberInfo &m = t.members[found];
@@ -521,13 +525,33 @@ public:
         QString out;
         QXmlStreamWriter w(&out);
         int level = 0;
+        // Prefixes as written; a prefix declared on an ancestor outside the kept part is
+        // declared again on the element that uses it.
+        std::vector<std::vector<QString>> declared;
+        auto isDeclared = [&](const QString &prefix) {
+            for (const auto &level : declared)
+                for (const auto &p : level)
+                    if (p == prefix) return true;
+            return false;
+        };
         auto copyStart = [&] {
             enter();
-            w.writeStartElement(r.namespaceUri().toString(), r.name().toString());
-            for (const auto &d : r.namespaceDeclarations())
-                w.writeNamespace(d.namespaceUri().toString(), d.prefix().toString());
-            for (const auto &a : r.attributes())
-                w.writeAttribute(a.namespaceUri().toString(), a.name().toString(), a.value().toString());
+            w.writeStartElement(r.qualifiedName().toString());
+            declared.emplace_back();
+            auto declare = [&](const QString &prefix, const QString &uri) {
+                w.writeAttribute(prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix, uri);
+                declared.back().push_back(prefix);
+            };
+            for (const auto &d : r.namespaceDeclarations()) declare(d.prefix().toString(), d.namespaceUri().toString());
+            auto ensure = [&](const QString &prefix, const QString &uri) {
+                if (prefix == u"xml" || (prefix.isEmpty() && uri.isEmpty()) || isDeclared(prefix)) return;
+                declare(prefix, uri);
+            };
+            ensure(r.prefix().toString(), r.namespaceUri().toString());
+            for (const auto &a : r.attributes()) {
+                if (!a.prefix().isEmpty()) ensure(a.prefix().toString(), a.namespaceUri().toString());
+                w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+            }
         };
         if (withCurrent) {
             copyStart();
@@ -543,6 +567,7 @@ public:
             case QXmlStreamReader::EndElement:
                 if (level == 0) return out;  // the parent's end: consumed
                 w.writeEndElement();
+                declared.pop_back();
                 leave();
                 --level;
                 break;

@@ -800,6 +800,11 @@ bool isCredentialName(const QString &name) {
     return false;
 }
 
+namespace {
+// Deeper than this only what is required is filled, so recursive types stay finite.
+constexpr int kSampleDepth = 4;
+}
+
 static void sampleValue(Slot &s, Kind kind, const TypeInfo *type, const QString &name, int depth) {
     switch (kind) {
     case Kind::Text:
@@ -813,15 +818,13 @@ static void sampleValue(Slot &s, Kind kind, const TypeInfo *type, const QString 
     case Kind::Decimal: s.p = new TXSDecimal(QStringLiteral("123.45")); break;
     case Kind::DateTime: s.p = new TXSDateTime(QStringLiteral("2024-01-31T08:30:00-03:00")); break;
     case Kind::Enum: s.i = 0; break;
-    case Kind::Object:
-        if (depth < 3) {
-            TRemotable *o = type->create();
-            fillSample(*o, depth + 1);
-            s.p = o;
-        } else if (type) {
-            s.p = type->create();  // deeper levels stay empty: the shape is shown once
-        }
+    case Kind::Object: {
+        if (depth > kMaxDepth / 4) throw Error(QStringLiteral("%1 requires itself").arg(u8(type->name)));
+        TRemotable *o = type->create();
+        s.p = o;
+        fillSample(*o, depth + 1);
         break;
+    }
     case Kind::Any: setAny(s, QStringLiteral("valor")); break;
     case Kind::Bytes: setBytes(s, QByteArray("bytes")); break;
     case Kind::Xml: s.s = QStringLiteral("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>"); break;
@@ -837,9 +840,15 @@ static void sampleValue(Slot &s, Kind kind, const TypeInfo *type, const QString 
 void fillSample(TRemotable &object, int depth) {
     const TypeInfo &t = object.soapType();
     for (int i = 0; i < t.memberCount; ++i) {
+        const MemberInfo &m = t.members[i];
         Slot &s = object.slotAt(i);
-        releaseSlot(s, t.members[i].kind, t.members[i].type ? t.members[i].type->itemKind : Kind::Text);
-        sampleValue(s, t.members[i].kind, t.members[i].type, u8(t.members[i].name), depth);
+        releaseSlot(s, m.kind, m.type ? m.type->itemKind : Kind::Text);
+        const bool composite = m.kind == Kind::Object || m.kind == Kind::List;
+        if (depth >= kSampleDepth && composite && (m.flags & (IS_OPTN | IS_NLBL | IS_UNBD) || m.kind == Kind::List)) {
+            s.specified = false;  // optional: left out; nillable: written as nil
+            continue;
+        }
+        sampleValue(s, m.kind, m.type, u8(m.name), depth);
         s.specified = true;
     }
 }

@@ -1,0 +1,103 @@
+// `freight contracts` as an integrator runs it: the dump is JSON with every registration, and
+// every operation's envelope is well-formed XML without a credential value.
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QXmlStreamReader>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Outcome {
+    int code;
+    QByteArray out, err;
+};
+
+Outcome freight(const QStringList &args) {
+    QProcess p;
+    p.start(QStringLiteral(FREIGHT_EXE), QStringList{u"contracts"_s} + args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+TEST(FreightContracts, DumpHoldsEveryRegistrationAndEveryEnvelopeParses) {
+    const Outcome dump = freight({u"dump"_s, u"--json"_s});
+    ASSERT_EQ(dump.code, 0) << dump.err.constData();
+    QJsonParseError perr;
+    const QJsonDocument doc = QJsonDocument::fromJson(dump.out, &perr);
+    ASSERT_EQ(perr.error, QJsonParseError::NoError) << perr.errorString().toStdString();
+    const QJsonArray units = doc.object().value(u"units"_s).toArray();
+    ASSERT_GE(units.size(), 8);
+    int envelopes = 0;
+    for (const auto &uv : units) {
+        const QJsonObject u = uv.toObject();
+        for (const auto &tv : u.value(u"types"_s).toArray())
+            EXPECT_TRUE(tv.toObject().value(u"registered"_s).toBool()) << tv.toObject().value(u"class"_s).toString().toStdString();
+        for (const auto &iv : u.value(u"interfaces"_s).toArray()) {
+            const QJsonObject i = iv.toObject();
+            EXPECT_TRUE(i.value(u"registered"_s).toBool());
+            const QJsonArray ops = i.value(u"operations"_s).toArray();
+            for (qsizetype o = 0; o < ops.size(); ++o) {
+                const QString op = ops[o].toObject().value(u"name"_s).toString();
+                // Every request; responses of the first operation per interface (one process each).
+                for (const bool response : {false, true}) {
+                    if (response && o > 0) continue;
+                    QStringList args{u"envelope"_s, u.value(u"unit"_s).toString(), i.value(u"name"_s).toString(), op};
+                    if (response) args << u"--response"_s;
+                    const Outcome env = freight(args);
+                    ASSERT_EQ(env.code, 0) << op.toStdString() << env.err.constData();
+                    QXmlStreamReader r(env.out);
+                    int elements = 0;
+                    while (!r.atEnd()) {
+                        if (r.readNext() != QXmlStreamReader::StartElement) continue;
+                        ++elements;
+                        const QString name = r.name().toString().toLower();
+                        if (name == u"senha" || name == u"password" || name == u"phashaut" || name == u"seacaut") {
+                            EXPECT_EQ(r.readElementText(), u"********"_s) << op.toStdString();
+                        }
+                    }
+                    EXPECT_FALSE(r.hasError()) << op.toStdString() << ": " << r.errorString().toStdString();
+                    EXPECT_GE(elements, 3);
+                    ++envelopes;
+                }
+            }
+        }
+    }
+    EXPECT_GE(envelopes, 49 + 9 + 9 + 1 + 2 + 3 + 7 + 1);  // the small services at least
+}
+
+TEST(FreightContracts, UnitsLookupTablesAndMistakes) {
+    const Outcome units = freight({u"units"_s});
+    EXPECT_EQ(units.code, 0);
+    EXPECT_TRUE(units.out.contains("WSIntegracaoRavex: 3 interfaces, 49 operations, 31 type classes, 4 element classes, "
+                                   "16 list types, 0 enumerations\n"))
+        << units.out.constData();
+    const Outcome found = freight({u"lookup"_s, u"http://tracking.invalid/sivirafull/Service.asmx"_s, u"Retorno"_s});
+    EXPECT_EQ(found.out, "Retorno2 (type class, unit WSIntegracaoRavex)\n");
+    const Outcome tables = freight({u"json-tables"_s});
+    EXPECT_TRUE(tables.out.contains("ListaCamposTitulo (58 pairs)"));
+    EXPECT_TRUE(tables.out.contains("ListaCamposConvenio (15 pairs)"));
+    struct Case {
+        QStringList args;
+        const char *error;
+    } cases[] = {
+        {{u"lookup"_s, u"urn:none"_s, u"X"_s}, "nothing registered"},
+        {{u"envelope"_s, u"NoUnit"_s, u"I"_s, u"O"_s}, "no unit"},
+        {{u"envelope"_s, u"WS_CEP"_s, u"IKRV"_s, u"O"_s}, "no interface"},
+        {{u"envelope"_s, u"WS_CEP"_s, u"IKRVCep"_s, u"Nope"_s}, "no operation"},
+        {{u"dump"_s, u"NoUnit"_s, u"--json"_s}, "no unit"},
+        {{u"bogus"_s}, "usage"},
+    };
+    for (const auto &c : cases) {
+        const Outcome r = freight(c.args);
+        EXPECT_EQ(r.code, 2) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.error)) << r.err.constData();
+    }
+}
+
+}  // namespace

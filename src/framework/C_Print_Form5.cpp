@@ -146,6 +146,7 @@ void TF_Print_Form5::executaFilho(const std::function<void(QObject *)> &evento, 
     SetActiveControl(nullptr);
     if (m_botaoClicado) app::Abort();  // a click while the first one still runs
     m_botaoClicado = true;
+    m_focusAfterClick = nullptr;
     const auto handler = evento;
     // The preview or the print dialog had the keyboard: back to this window and its field,
     // unless the handler put the focus somewhere itself.
@@ -154,7 +155,7 @@ void TF_Print_Form5::executaFilho(const std::function<void(QObject *)> &evento, 
         QPointer<QWidget> field;
         ~Back() {
             form->m_botaoClicado = false;
-            framework::returnFocus(form, field);
+            framework::returnFocus(form, form->m_focusAfterClick ? form->m_focusAfterClick.data() : field.data());
         }
     } back{this, field};
     if (handler) handler(Sender);

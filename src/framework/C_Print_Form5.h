@@ -8,6 +8,7 @@
 // and routes the buttons through the guard. A handler bound after creation bypasses the guard.
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 
 #include "framework/FormSupport.h"
@@ -83,6 +84,10 @@ public:
     bool BotaoClicado() const { return m_botaoClicado; }
 
 protected:
+    // Where the keyboard goes when the running "&Visualiza"/"&Imprime" click ends (a field the
+    // handler found wrong); unset: the field that had it before the click.
+    void setFocusAfterClick(QWidget *control) { m_focusAfterClick = control; }
+
     bool eventFilter(QObject *watched, QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
@@ -97,6 +102,7 @@ private:
     framework::ToolBarStrip m_strip;
     bool m_botaoClicado = false;
     bool m_placed = false;
+    QPointer<QWidget> m_focusAfterClick;
     std::function<void(QObject *)> EventoVisualizaFilho;
     std::function<void(QObject *)> EventoImprimeFilho;
     QPrinter *m_printer = nullptr;

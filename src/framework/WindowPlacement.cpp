@@ -38,18 +38,19 @@ void returnFocus(QWidget *window, QWidget *control) {
     const auto usable = [window](QWidget *w) {
         return w && w->window() == window && w->isVisible() && w->isEnabled();
     };
-    QWidget *current = window->focusWidget();
-    if (!usable(current)) current = control;
-    if (!usable(current)) {  // the first tab stop
-        current = nullptr;
+    // The control asked for first: activating a window without a focused control focuses its
+    // first tab stop, which is not where the user was.
+    QWidget *target = usable(control) ? control : window->focusWidget();
+    if (!usable(target)) {  // the first tab stop
+        target = nullptr;
         for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
             if ((w->focusPolicy() & Qt::TabFocus) && usable(w)) {
-                current = w;
+                target = w;
                 break;
             }
         }
     }
-    if (current && !current->hasFocus()) current->setFocus(Qt::ActiveWindowFocusReason);
+    if (target && !target->hasFocus()) target->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void showFocusFromStart(QWidget *window) { window->setAttribute(Qt::WA_KeyboardFocusChange, true); }

@@ -12,8 +12,8 @@ namespace framework {
 void centreOnOwner(QWidget *window, const QWidget *owner);
 
 // After a modal dialog or a second window closed: makes `window` the active window again and
-// gives the keyboard back to its focused control, or to `control` when none holds it (a window
-// manager would do the first; without one nobody does).
+// gives the keyboard to `control`, else to the window's focused control, else to its first tab
+// stop (a window manager would activate the window; without one nobody does).
 void returnFocus(QWidget *window, QWidget *control = nullptr);
 
 // Shows the focus from the start, not only after the first Tab.

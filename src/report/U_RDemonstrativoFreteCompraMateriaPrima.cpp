@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -314,8 +315,9 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::setLinhaProducaoKey(double key) {
 void TF_RDemonstrativoFreteCompraMateriaPrima::pesquisa(const QString &sql, controls::TNumEdit *edit,
                                                         void (TF_RDemonstrativoFreteCompraMateriaPrima::*exit)(QObject *)) {
     if (!F_PesquisaGlobal5) throw std::runtime_error("search dialog not loaded");
+    QPointer<QWidget> field = focusWidget();
     const QVariant result = F_PesquisaGlobal5->Open(sql, 1, 2, 1, pgWordSearch, QString());
-    framework::returnFocus(this);  // the keyboard comes back here, also without a window manager
+    framework::returnFocus(this, field);  // the keyboard comes back here, also without a window manager
     if (result.isNull() || !result.isValid()) return;  // cancelled
     edit->setValue(result.toDouble());
     (this->*exit)(edit);
@@ -391,8 +393,7 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::B_VisualizaClick(QObject *Sender)
     for (controls::TDateEdit *edit : {cxDateEdit1, cxDateEdit2}) {
         if (!edit->hasValidDate()) {
             app::warningBox(QStringLiteral("Data inválida: %1").arg(edit->text()));
-            edit->setFocus(Qt::OtherFocusReason);
-            edit->selectAll();
+            setFocusAfterClick(edit);
             app::Abort();
         }
     }

@@ -581,6 +581,7 @@ TEST_F(ReportWindowTest, TheReportRunsOnThePeriodShownAndNeverOnAnInvalidOne) {
     f->B_Visualiza->click();
     EXPECT_EQ(header, erpdb::demoPeriodFirst().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a 30/11/2026"));
     EXPECT_EQ(f->cxDateEdit2->text(), QStringLiteral("30/11/2026"));
+    EXPECT_TRUE(f->cxDateEdit2->hasFocus()) << "the keyboard is back where it was before the preview";
     EXPECT_EQ(f->Q_Relatorio->ParamByName(QStringLiteral("data_abate_final")).Value().toDate(), QDate(2026, 11, 30));
     EXPECT_EQ(f->Q_Relatorio->ParamByName(QStringLiteral("data_abate_inicial")).Value().toDate(), erpdb::demoPeriodFirst());
 

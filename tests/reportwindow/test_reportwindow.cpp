@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -684,6 +685,38 @@ TEST_F(ReportWindowTest, ACodeIsSelectedAfterAPickAndAfterTheFocusComesIn) {
         EXPECT_EQ(edit->selectedText(), QString::number(city.code));
         typeKeys(QStringLiteral("11"));
         EXPECT_EQ(edit->text(), QStringLiteral("11"));
+    }
+    EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ReportWindowTest, PickListOpensOverTheWindowWithColumnsSizedToTheirContents) {
+    f->move(120, 140);  // off the screen's centre, with room around for the larger dialog
+    QApplication::processEvents();
+    for (const Lookup &l : kLookups) {
+        SCOPED_TRACE(l.what);
+        QPoint centre, ownerCentre;
+        int codeWidth = 0, codeNeeds = 0, nameRight = 0, viewportWidth = 0, nameWidth = 0, widestName = 0;
+        withSearch([&](TF_PesquisaGlobal5 *s) {
+            centre = s->frameGeometry().center();
+            ownerCentre = f->frameGeometry().center();
+            QTableView *grid = s->DBGrid1;
+            QHeaderView *h = grid->horizontalHeader();
+            const QFontMetrics fm(grid->font());
+            codeWidth = h->sectionSize(0);
+            codeNeeds = fm.horizontalAdvance(QStringLiteral("Código"));
+            nameWidth = h->sectionSize(1);
+            nameRight = h->sectionViewportPosition(1) + nameWidth;
+            viewportWidth = grid->viewport()->width();
+            for (int r = 0; r < std::min(grid->model()->rowCount(), 20); ++r)
+                widestName = std::max(widestName, fm.horizontalAdvance(grid->model()->index(r, 1).data().toString()));
+            s->B_Cancela->click();
+        });
+        (f->*l.button)->click();
+        EXPECT_LE((centre - ownerCentre).manhattanLength(), 4);
+        EXPECT_GT(codeWidth, codeNeeds) << "the code column shows its title";
+        EXPECT_LE(codeWidth, viewportWidth / 2);
+        EXPECT_GE(nameRight, viewportWidth) << "the name column takes the rest";
+        EXPECT_GE(nameWidth, std::min(widestName, viewportWidth - codeWidth)) << "names are not cut short";
     }
     EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
 }

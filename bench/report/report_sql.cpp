@@ -1,45 +1,70 @@
-// report_sql DB_DIR FROM TO LINE
-// Prints a sqlite3 client script that runs the freight statement's own SQLite statement on the
-// database directory with those filters (supplier, carrier and city: all) and writes CSV with
-// a header: the client-alone side of bench/report/run.sh. The client has none of the
-// connection's routines, so their calls become the sub-queries the routines run.
+// report_sql [--yardstick] (--sqlite DB_DIR | --postgres) FROM TO LINE
+// Prints a client script that runs the freight statement (or, with --yardstick, the statement
+// it replaced) with those filters (supplier, carrier and city: all) and writes CSV with a
+// header: the client-alone side of bench/report/run.sh. For SQLite a sqlite3 script on the
+// database directory; for PostgreSQL a psql script (run it with psql --csv on the database).
+// The clients have none of the SQLite connection's routines, so their calls become the
+// sub-queries the routines run.
 #include <QStringList>
 #include <QTextStream>
+#include <cstring>
 
+#include "YardstickStatement.h"
 #include "db/Types.h"
 #include "erpdb/ErpDb.h"
 #include "report/ReportQueries.h"
 
 int main(int argc, char **argv) {
     QTextStream out(stdout), err(stderr);
-    if (argc != 5) {
-        err << "usage: report_sql DB_DIR FROM TO LINE\n";
+    int a = 1;
+    const bool yardstick = a < argc && std::strcmp(argv[a], "--yardstick") == 0;
+    if (yardstick) ++a;
+    const bool pg = a < argc && std::strcmp(argv[a], "--postgres") == 0;
+    const bool lite = a < argc && std::strcmp(argv[a], "--sqlite") == 0;
+    if (!pg && !lite) {
+        err << "usage: report_sql [--yardstick] (--sqlite DB_DIR | --postgres) FROM TO LINE\n";
         return 2;
     }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
-    for (const QString &schema : erpdb::schemaNames())
-        out << "ATTACH '" << dir << '/' << schema << ".db' AS " << schema << ";\n";
-    out << ".parameter init\n"
-        << ".parameter set :data_abate_inicial \"'" << argv[2] << "'\"\n"
-        << ".parameter set :data_abate_final \"'" << argv[3] << "'\"\n"
-        << ".parameter set :id_linha_producao " << argv[4] << "\n"
-        << ".parameter set :codigo_fornecedor 0\n"
-        << ".parameter set :codigo_transportador 0\n"
-        << ".parameter set :id_cidade 0\n"
-        << ".headers on\n.mode csv\n";
-    QString sql = relatorioStatement(db::Driver::SQLite).join(QLatin1Char('\n'));
-    const QStringList routines[] = {
-        {"peso_vivo_lote(l.id_lote_abate, e.sexo)",
-         "(select sum(a.peso_vivo) from orvel_pec.animal_lote_abate a where a.id_lote_abate = l.id_lote_abate and a.sexo = e.sexo)"},
-        {"peso_carcaca_lote(l.id_lote_abate, e.sexo)",
-         "(select sum(a.peso_carcaca) from orvel_pec.animal_lote_abate a where a.id_lote_abate = l.id_lote_abate and a.sexo = e.sexo)"},
-    };
-    for (const QStringList &r : routines) {
-        if (!sql.contains(r[0])) {
-            err << "report_sql: the statement no longer calls " << r[0] << '\n';
-            return 1;
+    ++a;
+    if (argc - a != (lite ? 4 : 3)) {
+        err << "usage: report_sql [--yardstick] (--sqlite DB_DIR | --postgres) FROM TO LINE\n";
+        return 2;
+    }
+    const db::Driver driver = pg ? db::Driver::PostgreSQL : db::Driver::SQLite;
+    if (lite) {
+        const QString dir = QString::fromLocal8Bit(argv[a++]);
+        for (const QString &schema : erpdb::schemaNames())
+            out << "ATTACH '" << dir << '/' << schema << ".db' AS " << schema << ";\n";
+        out << ".parameter init\n"
+            << ".parameter set :data_abate_inicial \"'" << argv[a] << "'\"\n"
+            << ".parameter set :data_abate_final \"'" << argv[a + 1] << "'\"\n"
+            << ".parameter set :id_linha_producao " << argv[a + 2] << "\n"
+            << ".parameter set :codigo_fornecedor 0\n"
+            << ".parameter set :codigo_transportador 0\n"
+            << ".parameter set :id_cidade 0\n"
+            << ".headers on\n.mode csv\n";
+    } else {
+        // psql puts each variable's text in place of :name.
+        out << "\\set data_abate_inicial '''" << argv[a] << "'''\n"
+            << "\\set data_abate_final '''" << argv[a + 1] << "'''\n"
+            << "\\set id_linha_producao " << argv[a + 2] << "\n"
+            << "\\set codigo_fornecedor 0\n\\set codigo_transportador 0\n\\set id_cidade 0\n";
+    }
+    QString sql = (yardstick ? bench::yardstickStatement(driver) : relatorioStatement(driver)).join(QLatin1Char('\n'));
+    if (yardstick && lite) {
+        const QStringList routines[] = {
+            {"peso_vivo_lote(l.id_lote_abate, e.sexo)",
+             "(select sum(a.peso_vivo) from orvel_pec.animal_lote_abate a where a.id_lote_abate = l.id_lote_abate and a.sexo = e.sexo)"},
+            {"peso_carcaca_lote(l.id_lote_abate, e.sexo)",
+             "(select sum(a.peso_carcaca) from orvel_pec.animal_lote_abate a where a.id_lote_abate = l.id_lote_abate and a.sexo = e.sexo)"},
+        };
+        for (const QStringList &r : routines) {
+            if (!sql.contains(r[0])) {
+                err << "report_sql: the yardstick no longer calls " << r[0] << '\n';
+                return 1;
+            }
+            sql.replace(r[0], r[1]);
         }
-        sql.replace(r[0], r[1]);
     }
     out << sql << ";\n";
     return 0;

@@ -16,14 +16,13 @@ constexpr Spelling kDateParam{":%1", "cast(:%1 as date)"};
 constexpr Spelling kNumberParam{":%1", "cast(:%1 as numeric)"};
 constexpr Spelling kCurrentCompany{"get_empresa()", "pkg_orvel.get_empresa()"};
 constexpr Spelling kPermission{"permissao_empresa(%1)", "orvel.permissao_empresa(%1)"};
-constexpr Spelling kLiveWeight{"peso_vivo_lote(%1, %2)", "pkg_lote_abate.peso_vivo_lote(%1, %2)"};
-constexpr Spelling kCarcassWeight{"peso_carcaca_lote(%1, %2)", "pkg_lote_abate.peso_carcaca_lote(%1, %2)"};
-// A condition that must not choose the index: SQLite would otherwise read the ordinary freight
-// invoices of all time through the complement index instead of starting from the period's orders.
+// A condition that must not choose an index: the ordinary lines are most of the period's
+// invoices, so SQLite should read them in turn rather than build an index over them.
 constexpr Spelling kNoIndex{"+%1", "%1"};
 // A join SQLite must do after the tables before it: left free, it reads the five species once
-// per lot and looks up the lot's prices for each, and in the complementary branch it looks up
-// carrier and city before knowing whether the invoice has a complement at all.
+// per lot and looks up the lot's prices for each; it would read the day rows of every order
+// before knowing whether the invoice has a complement at all; and it would join names and
+// invoices before putting the lines in order, so the sort would carry them.
 constexpr Spelling kJoinAfter{"cross join", "join"};
 // Rounding to cents: PostgreSQL rounds only numeric to a number of places.
 constexpr Spelling kRound2{"round(%1, 2)", "round(cast(%1 as numeric), 2)"};
@@ -45,7 +44,7 @@ private:
     bool m_pg;
 };
 
-// Purchase columns of an order level row (variants A and B share them).
+// Purchase values of an order level row (variants A and B share them).
 const char *const kOrderSums[] = {
     "       sum(t.quantidade_cabeca) quantidade_cabeca,",
     "       sum(t.peso_vivo) peso_vivo,",
@@ -56,61 +55,26 @@ const char *const kOrderSums[] = {
     "       sum(t.valor_bruto) - sum(t.valor_funrural) - sum(t.valor_fundesa) valor_liquido",
 };
 
-const char *const kOrderKeys =
-    "t.id_ordem_compra_gado, t.codigo_fornecedor, t.nome_fornecedor, t.codigo_assessor, t.nome_assessor, t.tipo_frete";
+const char *const kPurchaseValues[] = {"quantidade_cabeca", "peso_vivo", "peso_carcaca", "valor_bruto",
+                                       "valor_funrural", "valor_fundesa", "valor_liquido"};
 
-void addOrderLevel(QStringList &s, const char *name, bool perDate) {
-    s << QStringLiteral("%1 as (").arg(QLatin1String(name));
-    s << (perDate ? QStringLiteral("select t.data_abate,") : QStringLiteral("select min(t.data_abate) data_abate,"));
-    s << QStringLiteral("       %1,").arg(QLatin1String(kOrderKeys));
-    for (const char *line : kOrderSums) s << QLatin1String(line);
-    s << QStringLiteral("from lote t");
-    s << (perDate ? QStringLiteral("group by t.data_abate, %1").arg(QLatin1String(kOrderKeys))
-                  : QStringLiteral("group by %1").arg(QLatin1String(kOrderKeys)));
-    s << QStringLiteral("),");
+QString purchaseValues(const char *alias) {
+    QStringList v;
+    for (const char *c : kPurchaseValues) v << QStringLiteral("%1.%2").arg(QLatin1String(alias), QLatin1String(c));
+    return v.join(QLatin1String(", "));
 }
 
-// Freight line columns of one branch. `nota` is the invoice the line shows, `origem` the
-// invoice whose origin and carrier name it shows.
-void addFreightBranch(QStringList &s, const Sql &sql, bool complementary) {
-    s << QStringLiteral("select x.data_abate, x.id_ordem_compra_gado, x.codigo_fornecedor, x.nome_fornecedor,");
-    s << QStringLiteral("       x.codigo_assessor, x.nome_assessor, x.tipo_frete, x.quantidade_cabeca,");
-    s << QStringLiteral("       x.peso_vivo, x.peso_carcaca, x.valor_bruto, x.valor_funrural, x.valor_fundesa,");
-    s << QStringLiteral("       x.valor_liquido,");
-    const QString n = complementary ? QStringLiteral("nec") : QStringLiteral("ne");
-    s << QStringLiteral("       %1.nota_entrada, %1.especie, %1.serie, %1.codigo_fornecedor codigo_transportador,").arg(n);
-    s << QStringLiteral("       f.razao_social nome_transportador, ne.origem_frete,");
-    s << QStringLiteral("       c.descricao || ' - ' || c.uf cidade_origem,");
-    s << QStringLiteral("       %1.id_modalidade_transporte, %1.valor_total valor_nota_frete,").arg(n);
-    if (complementary) {
-        s << QStringLiteral("       null cabeas_transporte,");
-    } else {
-        s << QStringLiteral("       (select sum(inp.quantidade) from orvel_pec.item_nota_fiscal_produtor inp");
-        s << QStringLiteral("         where inp.id_nota_fiscal_produtor = npr.id_nota_fiscal_produtor) cabeas_transporte,");
-    }
-    s << QStringLiteral("       %1.nota_complemento,").arg(n);
-    // Not shown: settles the order of the lines of one freight invoice that covers several
-    // producer invoices, which are otherwise equal in every sort key.
-    s << QStringLiteral("       npr.id_nota_fiscal_produtor");
-    s << (complementary ? QStringLiteral("from ordem_por_data x") : QStringLiteral("from ordem x"));
-    s << QStringLiteral("join orvel_pec.nota_fiscal_produtor npr on npr.id_ordem_compra_gado = x.id_ordem_compra_gado");
-    s << QStringLiteral("join orvel_mat.nota_entrada_documentos nd on nd.id_nota_fiscal_produtor = npr.id_nota_fiscal_produtor");
-    s << QStringLiteral("join orvel_mat.nota_entrada ne on ne.sequencial_nota_entrada = nd.sequencial_nota_entrada");
-    if (complementary) {
-        s << QStringLiteral("%1 orvel_mat.nota_entrada nec on nec.nota_complemento = ne.nota_entrada").arg(sql.spell(kJoinAfter));
-        s << QStringLiteral("                               and nec.serie_complemento = ne.serie");
-        s << QStringLiteral("                               and nec.codigo_fornecedor = ne.codigo_fornecedor");
-    }
-    s << QStringLiteral("%1 orvel_mat.fornecedor f on f.codigo_fornecedor = ne.codigo_fornecedor")
-             .arg(complementary ? sql.spell(kJoinAfter) : QStringLiteral("join"));
-    s << QStringLiteral("%1 orvel_fin.cidade c on c.id_cidade = ne.origem_frete")
-             .arg(complementary ? sql.spell(kJoinAfter) : QStringLiteral("join"));
-    s << QStringLiteral("where %1").arg(sql.allWhenZero(QStringLiteral("ne.codigo_fornecedor"), "codigo_transportador"));
-    s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.origem_frete"), "id_cidade"));
-    if (!complementary) {
-        s << QStringLiteral("  and %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("ne.nota_complemento")));
-        s << QStringLiteral("  and %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("ne.serie_complemento")));
-    }
+// Order level rows carry only the order id and sums: names and the freight type are read once
+// per printed line at the end instead of being sorted along with every row.
+void addOrderLevel(QStringList &s, const char *name, bool perDate) {
+    s << QStringLiteral("%1 as (").arg(QLatin1String(name));
+    s << (perDate ? QStringLiteral("select t.id_ordem_compra_gado, t.data_abate,")
+                  : QStringLiteral("select t.id_ordem_compra_gado, min(t.data_abate) data_abate,"));
+    for (const char *line : kOrderSums) s << QLatin1String(line);
+    s << QStringLiteral("from lote t");
+    s << (perDate ? QStringLiteral("group by t.id_ordem_compra_gado, t.data_abate")
+                  : QStringLiteral("group by t.id_ordem_compra_gado"));
+    s << QStringLiteral("),");
 }
 
 }  // namespace
@@ -140,16 +104,17 @@ QStringList relatorioStatement(db::Driver driver) {
         " else lp.peso_liquido / 15.0 end)");
     QStringList s;
 
-    // 1. Lot level: one row per slaughter lot and species.
+    // 1. Lot level: one row per slaughter lot and species. Everything else the old grouping
+    //    listed (order, owner, agent, company parameters) follows from the lot and the species.
     s << QStringLiteral("with lote as (");
-    s << QStringLiteral("select l.data data_abate, o.id_ordem_compra_gado, lp.id_especie_gado_nota, e.descricao,");
-    s << QStringLiteral("       l.id_lote_abate, l.sequencia,");
-    s << QStringLiteral("       ep.codigo_entidade codigo_fornecedor, ep.nome nome_fornecedor,");
-    s << QStringLiteral("       ea.codigo_entidade codigo_assessor, ea.nome nome_assessor,");
-    s << QStringLiteral("       e.id_especie_gado, e.sexo, o.tipo_frete,");
+    s << QStringLiteral("select l.data data_abate, l.id_ordem_compra_gado,");
     s << QStringLiteral("       sum(lp.quantidade) quantidade_cabeca,");
-    s << QStringLiteral("       %1 peso_vivo,").arg(sql.spell(kLiveWeight).arg(QStringLiteral("l.id_lote_abate"), QStringLiteral("e.sexo")));
-    s << QStringLiteral("       %1 peso_carcaca,").arg(sql.spell(kCarcassWeight).arg(QStringLiteral("l.id_lote_abate"), QStringLiteral("e.sexo")));
+    // The lot weights of the package routines, read in place: one index range per lot and sex,
+    // without a routine call per row (on PostgreSQL a call costs more than the reading).
+    for (const char *w : {"peso_vivo", "peso_carcaca"})
+        s << QStringLiteral("       (select sum(a.%1) from orvel_pec.animal_lote_abate a"
+                            " where a.id_lote_abate = l.id_lote_abate and a.sexo = e.sexo) %1,")
+                 .arg(QLatin1String(w));
     s << QStringLiteral("       %1 valor_bruto,").arg(gross);
     // The FUNRURAL rate and the FUNDESA per head are the company's parameters, joined once
     // (p, fd) rather than looked up per lot row; no FUNDESA row means none is due.
@@ -162,7 +127,6 @@ QStringList relatorioStatement(db::Driver driver) {
     s << QStringLiteral("join orvel_pec.tipificacao_gado tg on tg.id_tipificacao_gado = lp.id_tipificacao_gado");
     s << QStringLiteral("%1 orvel_pec.especie_gado e on e.id_especie_gado = lp.id_especie_gado_nota").arg(sql.spell(kJoinAfter));
     s << QStringLiteral("join orvel_ven.entidade ep on ep.id_entidade = o.id_entidade_proprietario");
-    s << QStringLiteral("left join orvel_ven.entidade ea on ea.id_entidade = o.id_entidade_acessor");
     s << QStringLiteral("join orvel_fis.empresa emp on emp.codigo_empresa = o.codigo_empresa");
     s << QStringLiteral("join orvel_pec.parametros p on p.codigo_empresa = o.codigo_empresa");
     s << QStringLiteral("join orvel_pec.parametro_ordem_compra_gado po on po.codigo_empresa = o.codigo_empresa");
@@ -175,11 +139,7 @@ QStringList relatorioStatement(db::Driver driver) {
     s << QStringLiteral("  and lp.peso > 0");
     s << QStringLiteral("  and lp.tipo_peso = case when o.peso_morto = 1 then 'M' else 'V' end");
     s << QStringLiteral("  and l.data_liberacao_fat is not null");
-    // The lot and species decide the group; they go first so that sorting the rows into groups
-    // rarely has to compare the rest (dates, names).
-    s << QStringLiteral("group by l.id_lote_abate, lp.id_especie_gado_nota, l.data, o.id_ordem_compra_gado,");
-    s << QStringLiteral("         e.descricao, l.sequencia, ep.codigo_entidade, ep.nome,");
-    s << QStringLiteral("         ea.codigo_entidade, ea.nome, e.id_especie_gado, e.sexo, o.tipo_frete,");
+    s << QStringLiteral("group by l.id_lote_abate, e.id_especie_gado, l.data, l.id_ordem_compra_gado, e.sexo,");
     s << QStringLiteral("         p.aliquota_funrural, fd.valor_cabeca");
     s << QStringLiteral("),");
 
@@ -188,11 +148,38 @@ QStringList relatorioStatement(db::Driver driver) {
     addOrderLevel(s, "ordem", false);
     addOrderLevel(s, "ordem_por_data", true);
 
-    // 3. Freight lines: ordinary invoices on A, complementary invoices on B.
+    // 3. The freight invoices of the period's orders, read once for both kinds of line: the
+    //    complementary lines start from the invoice they complement.
+    s << QStringLiteral("nota as (");
+    s << QStringLiteral("select x.id_ordem_compra_gado, x.data_abate, %1,").arg(purchaseValues("x"));
+    s << QStringLiteral("       npr.id_nota_fiscal_produtor, ne.sequencial_nota_entrada, ne.nota_entrada, ne.serie,");
+    s << QStringLiteral("       ne.codigo_fornecedor, ne.nota_complemento, ne.serie_complemento");
+    s << QStringLiteral("from ordem x");
+    s << QStringLiteral("join orvel_pec.nota_fiscal_produtor npr on npr.id_ordem_compra_gado = x.id_ordem_compra_gado");
+    s << QStringLiteral("join orvel_mat.nota_entrada_documentos nd on nd.id_nota_fiscal_produtor = npr.id_nota_fiscal_produtor");
+    s << QStringLiteral("join orvel_mat.nota_entrada ne on ne.sequencial_nota_entrada = nd.sequencial_nota_entrada");
+    s << QStringLiteral("where %1").arg(sql.allWhenZero(QStringLiteral("ne.codigo_fornecedor"), "codigo_transportador"));
+    s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.origem_frete"), "id_cidade"));
+    s << QStringLiteral("),");
+
+    // Freight lines: ordinary invoices on A, complementary invoices on B. Each keeps the invoice
+    // it shows (seq_linha) and the one whose carrier and origin it shows (seq_origem).
     s << QStringLiteral("frete as (");
-    addFreightBranch(s, sql, false);
+    s << QStringLiteral("select n.id_ordem_compra_gado, n.data_abate, 0 complementar,");
+    s << QStringLiteral("       n.sequencial_nota_entrada seq_linha, n.sequencial_nota_entrada seq_origem,");
+    s << QStringLiteral("       n.nota_entrada, n.nota_complemento, n.id_nota_fiscal_produtor, %1").arg(purchaseValues("n"));
+    s << QStringLiteral("from nota n");
+    s << QStringLiteral("where %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("n.nota_complemento")));
+    s << QStringLiteral("  and %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("n.serie_complemento")));
     s << QStringLiteral("union all");
-    addFreightBranch(s, sql, true);
+    s << QStringLiteral("select d.id_ordem_compra_gado, d.data_abate, 1,");
+    s << QStringLiteral("       nec.sequencial_nota_entrada, n.sequencial_nota_entrada,");
+    s << QStringLiteral("       nec.nota_entrada, nec.nota_complemento, n.id_nota_fiscal_produtor, %1").arg(purchaseValues("d"));
+    s << QStringLiteral("from nota n");
+    s << QStringLiteral("join orvel_mat.nota_entrada nec on nec.nota_complemento = n.nota_entrada");
+    s << QStringLiteral("                               and nec.serie_complemento = n.serie");
+    s << QStringLiteral("                               and nec.codigo_fornecedor = n.codigo_fornecedor");
+    s << QStringLiteral("%1 ordem_por_data d on d.id_ordem_compra_gado = n.id_ordem_compra_gado").arg(sql.spell(kJoinAfter));
     s << QStringLiteral("),");
 
     // 4. Numbering within each order: line 1 is the lowest invoice number. Equal keys (one
@@ -206,21 +193,37 @@ QStringList relatorioStatement(db::Driver driver) {
     s << QStringLiteral(")");
 
     // 5. Purchase columns only on an order's first line, so that totals count each order once.
+    //    The narrow rows are put in order first; names and invoice columns are read per line
+    //    afterwards, so the sort does not carry them.
+    const QString order = QStringLiteral(
+        "zz.data_abate, zz.id_ordem_compra_gado, coalesce(zz.nota_complemento, zz.nota_entrada), zz.nota_entrada,"
+        " zz.id_nota_fiscal_produtor");
     s << QStringLiteral("select zz.data_abate, zz.id_ordem_compra_gado,");
-    static const char *const purchase[] = {
-        "codigo_fornecedor", "nome_fornecedor", "codigo_assessor", "nome_assessor", "tipo_frete",
-        "quantidade_cabeca", "peso_vivo", "peso_carcaca", "valor_bruto", "valor_funrural",
-        "valor_fundesa", "valor_liquido"};
-    for (const char *c : purchase)
+    static const char *const first[][2] = {
+        {"ep.codigo_entidade", "codigo_fornecedor"}, {"ep.nome", "nome_fornecedor"},
+        {"ea.codigo_entidade", "codigo_assessor"},   {"ea.nome", "nome_assessor"},
+        {"o.tipo_frete", "tipo_frete"}};
+    for (const auto &c : first)
+        s << QStringLiteral("       case when zz.linha = 1 then %1 end %2,").arg(QLatin1String(c[0]), QLatin1String(c[1]));
+    for (const char *c : kPurchaseValues)
         s << QStringLiteral("       case when zz.linha = 1 then zz.%1 end %1,").arg(QLatin1String(c));
-    s << QStringLiteral("       zz.nota_entrada, zz.especie, zz.serie, zz.codigo_transportador,");
-    s << QStringLiteral("       zz.nome_transportador, zz.origem_frete, zz.cidade_origem,");
-    s << QStringLiteral("       zz.id_modalidade_transporte, zz.valor_nota_frete, zz.cabeas_transporte,");
-    s << QStringLiteral("       zz.nota_complemento");
-    s << QStringLiteral("from numerado zz");
-    s << QStringLiteral("order by zz.data_abate, zz.id_ordem_compra_gado,");
-    s << QStringLiteral("         coalesce(zz.nota_complemento, zz.nota_entrada), zz.nota_entrada,");
-    s << QStringLiteral("         zz.id_nota_fiscal_produtor");
+    s << QStringLiteral("       nl.nota_entrada, nl.especie, nl.serie, nl.codigo_fornecedor codigo_transportador,");
+    s << QStringLiteral("       f.razao_social nome_transportador, nor.origem_frete,");
+    s << QStringLiteral("       c.descricao || ' - ' || c.uf cidade_origem,");
+    s << QStringLiteral("       nl.id_modalidade_transporte, nl.valor_total valor_nota_frete,");
+    s << QStringLiteral("       case when zz.complementar = 0 then");
+    s << QStringLiteral("         (select sum(inp.quantidade) from orvel_pec.item_nota_fiscal_produtor inp");
+    s << QStringLiteral("           where inp.id_nota_fiscal_produtor = zz.id_nota_fiscal_produtor) end cabeas_transporte,");
+    s << QStringLiteral("       nl.nota_complemento");
+    s << QStringLiteral("from (select * from numerado zz order by %1) zz").arg(order);
+    s << QStringLiteral("%1 orvel_pec.ordem_compra_gado o on o.id_ordem_compra_gado = zz.id_ordem_compra_gado").arg(sql.spell(kJoinAfter));
+    s << QStringLiteral("join orvel_ven.entidade ep on ep.id_entidade = o.id_entidade_proprietario");
+    s << QStringLiteral("left join orvel_ven.entidade ea on ea.id_entidade = o.id_entidade_acessor");
+    s << QStringLiteral("join orvel_mat.nota_entrada nl on nl.sequencial_nota_entrada = zz.seq_linha");
+    s << QStringLiteral("join orvel_mat.nota_entrada nor on nor.sequencial_nota_entrada = zz.seq_origem");
+    s << QStringLiteral("join orvel_mat.fornecedor f on f.codigo_fornecedor = nor.codigo_fornecedor");
+    s << QStringLiteral("join orvel_fin.cidade c on c.id_cidade = nor.origem_frete");
+    s << QStringLiteral("order by %1").arg(order);
     return s;
 }
 

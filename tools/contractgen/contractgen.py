@@ -261,7 +261,7 @@ class Unit:
         self.where = where
         self.elements_all = False
         self.interfaces = []
-        self.items = []  # ("decl", Decl) | ("use", kind or None, TypeRef)
+        self.items = []  # ("decl", Decl) | ("use", kind or None, TypeRef, {class names given})
 
 
 class Library:
@@ -369,14 +369,26 @@ def parse_file(path, lib):
             kind = None
             if cur.peek()[1] in ("type", "list", "enum", "alias") and cur.peek(1)[0] == "w":
                 kind = cur.word()
+            refs = []
             while True:
                 ref = TypeRef(cur.word("a type"), where)
                 if ref.mode != "xml" or ref.alias is None:
                     raise DescError(f"{where}: use needs ALIAS:Name")
-                unit.items.append(("use", kind, ref))
+                refs.append(ref)
                 if not cur.accept(","):
                     break
-            cur.expect_end()
+            # class=/element-class= name this unit's copy where the naming rule would not
+            names = {}
+            while not cur.at_end():
+                k = cur.word("class= or element-class=")
+                if k not in ("class", "element-class"):
+                    raise DescError(f"{where}: unknown use option {k!r}")
+                cur.punct("=")
+                names[k] = cur.value()
+            if names and len(refs) > 1:
+                raise DescError(f"{where}: class names on a 'use' of one reference only")
+            for ref in refs:
+                unit.items.append(("use", kind, ref, names))
         elif head == "interface":
             if not is_unit:
                 raise DescError(f"{where}: 'interface' only in a .contract file")
@@ -546,6 +558,7 @@ class Entity:
         self.element_entity = None
         self.members = []  # resolved: (Member, kind, target Entity or None)
         self.item = None  # list: (kind, Entity or None, xmlname)
+        self.given_name = None  # class name given by the unit's 'use'
 
     @property
     def xml(self):
@@ -585,7 +598,7 @@ class ResolvedUnit:
             if item[0] == "decl":
                 decls = [item[1]]
             else:
-                _, kind, ref = item
+                _, kind, ref, names = item
                 decls = lib.shared.get((ref.alias, ref.name), [])
                 if kind:
                     decls = [d for d in decls if d.kind == kind]
@@ -601,6 +614,8 @@ class ResolvedUnit:
                     self.err(d.where, f"unknown namespace alias {d.alias}")
                 role = d.kind
                 e = Entity(d, role, pos)
+                if item[0] == "use":
+                    e.given_name = names.get("class")
                 pos += 1
                 self.entities.append(e)
                 self.by_key.setdefault(d.key(), []).append(e)
@@ -608,6 +623,8 @@ class ResolvedUnit:
                     want_element = d.element if d.element is not None else self.unit.elements_all
                     if want_element:
                         el = Entity(d, "element", pos)
+                        if item[0] == "use":
+                            el.given_name = names.get("element-class")
                         pos += 1
                         el.type_entity = e
                         e.element_entity = el
@@ -637,7 +654,7 @@ class ResolvedUnit:
     def name_entities(self):
         taken = {}
         for e in self.entities:
-            explicit = e.decl.element_class if e.role == "element" else e.decl.class_name
+            explicit = e.given_name or (e.decl.element_class if e.role == "element" else e.decl.class_name)
             if explicit:
                 if explicit in taken:
                     self.err(e.decl.where, f"class name {explicit} given twice")

@@ -87,6 +87,7 @@ const char *typeKindText(const soap::TypeInfo &t) {
 
 struct Counts {
     int interfaces = 0, operations = 0, typeClasses = 0, elementClasses = 0, lists = 0, enums = 0, aliases = 0;
+    int withMembers = 0;  // type classes whose members the descriptions give
 };
 
 Counts countsOf(const soap::UnitInfo &u) {
@@ -96,7 +97,10 @@ Counts countsOf(const soap::UnitInfo &u) {
     for (std::uint32_t i = 0; i < u.typeCount; ++i) {
         const soap::TypeInfo &t = *u.types[i].type;
         switch (t.typeKind) {
-        case soap::TypeKind::Class: (t.parent ? c.elementClasses : c.typeClasses)++; break;
+        case soap::TypeKind::Class:
+            (t.parent ? c.elementClasses : c.typeClasses)++;
+            if (!t.parent && t.memberCount) c.withMembers++;
+            break;
         case soap::TypeKind::List: c.lists++; break;
         case soap::TypeKind::Enum: c.enums++; break;
         case soap::TypeKind::Alias: c.aliases++; break;
@@ -114,6 +118,9 @@ int units() {
             << c.typeClasses << " type classes, " << c.elementClasses << " element classes, " << c.lists
             << " list types, " << c.enums << " enumerations";
         if (c.aliases) out << ", " << c.aliases << " text-typed aliases";
+        if (c.typeClasses)
+            out << "; " << c.withMembers << " type classes with members, " << c.typeClasses - c.withMembers
+                << " without";
         out << "\n";
     }
     return 0;

@@ -75,7 +75,9 @@ TEST(FreightContracts, UnitsLookupTablesAndMistakes) {
     const Outcome units = freight({u"units"_s});
     EXPECT_EQ(units.code, 0);
     EXPECT_TRUE(units.out.contains("WSIntegracaoRavex: 3 interfaces, 49 operations, 31 type classes, 4 element classes, "
-                                   "16 list types, 0 enumerations\n"))
+                                   "16 list types, 0 enumerations; 31 type classes with members, 0 without\n"))
+        << units.out.constData();
+    EXPECT_TRUE(units.out.contains("WSCargas: 1 interfaces, 101 operations, 234 type classes, 234 element classes, "))
         << units.out.constData();
     const Outcome found = freight({u"lookup"_s, u"http://tracking.invalid/sivirafull/Service.asmx"_s, u"Retorno"_s});
     EXPECT_EQ(found.out, "Retorno2 (type class, unit WSIntegracaoRavex)\n");

@@ -83,7 +83,7 @@ TEST(Units, InterfacesAreRegisteredAsTheServicesSpeak) {
         {"LeitorCarnesWS", "http://meattrace.invalid/", "UTF-8", "", true},
     };
     const auto all = soap::InvRegistry().entries();
-    EXPECT_EQ(all.size(), std::size(cases));
+    EXPECT_EQ(all.size(), std::size(cases) + 4);  // and the cargo-management service's four endpoints
     for (const auto &c : cases) {
         const soap::InterfaceEntry *e = soap::InvRegistry().find(QString::fromLatin1(c.intf));
         ASSERT_NE(e, nullptr) << c.intf;
@@ -120,7 +120,8 @@ TEST(Units, InterfacesAreRegisteredAsTheServicesSpeak) {
         } else {
             EXPECT_NE(t->name, t->externalName);
         }
-        renames += int(t->propNames.size());
+        // The cargo-management service's data contracts have tests of their own.
+        if (!t->ns.startsWith(soap::setting(u"datacontract"_s))) renames += int(t->propNames.size());
     }
     EXPECT_EQ(renames, 6 + 1);  // six tracking list members, the freight-payment fields
     contracts::finalizeUnits();

@@ -123,6 +123,8 @@ TEST_F(Soap, DestructionFreesEveryOwnedObjectExactlyOnce) {
         EXPECT_EQ(soap::liveObjects() - before, 1 + 1 + 1 + 3 * (1 + 1 + 1 + 2));
         v->Entregas().clear();
         EXPECT_EQ(soap::liveObjects() - before, 3);
+        EXPECT_THROW(v->Entregas().at(0), soap::Error);  // never a read past the list
+        EXPECT_THROW(v->Entregas().at(-1), soap::Error);
         v->Entregas().append(new WSIntegracaoRavex::Entrega);
         delete v;
     }

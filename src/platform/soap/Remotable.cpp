@@ -22,6 +22,13 @@ ListData &listOf(Slot &slot) {
 
 const ListData *listIfAny(const Slot &slot) { return static_cast<const ListData *>(slot.p); }
 
+const Slot &itemAt(const Slot *list, int i) {
+    const ListData *l = listIfAny(*list);
+    const int n = l ? int(l->size()) : 0;
+    if (i < 0 || i >= n) throw Error(QStringLiteral("list index %1 outside 0..%2").arg(i).arg(n - 1));
+    return (*l)[std::size_t(i)];
+}
+
 static void releaseItem(Slot &item, Kind itemKind) {
     switch (itemKind) {
     case Kind::Object: delete static_cast<TRemotable *>(item.p); item.p = nullptr; break;

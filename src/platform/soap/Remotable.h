@@ -98,6 +98,8 @@ long liveObjects();
 
 ListData &listOf(Slot &slot);  // creates the list on first use
 const ListData *listIfAny(const Slot &slot);
+// One item; an index outside the list throws soap::Error instead of reading past it.
+const Slot &itemAt(const Slot *list, int i);
 
 // A list member seen as a list of owned objects. Adding or clearing marks the member
 // specified; the container frees the items.
@@ -109,7 +111,7 @@ public:
         return l ? int(l->size()) : 0;
     }
     bool isEmpty() const { return size() == 0; }
-    T *at(int i) const { return static_cast<T *>((*listIfAny(*m_slot))[std::size_t(i)].p); }
+    T *at(int i) const { return static_cast<T *>(itemAt(m_slot, i).p); }
     T *operator[](int i) const { return at(i); }
     void append(T *item) {
         ListData &l = listOf(*m_slot);
@@ -162,7 +164,7 @@ public:
         return l ? int(l->size()) : 0;
     }
     bool isEmpty() const { return size() == 0; }
-    T at(int i) const { return ListValue<T>::get((*listIfAny(*m_slot))[std::size_t(i)]); }
+    T at(int i) const { return ListValue<T>::get(itemAt(m_slot, i)); }
     T operator[](int i) const { return at(i); }
     void append(const T &v) {
         ListData &l = listOf(*m_slot);

@@ -44,9 +44,10 @@ TEST(FreightContracts, DumpHoldsEveryRegistrationAndEveryEnvelopeParses) {
             const QJsonArray ops = i.value(u"operations"_s).toArray();
             for (qsizetype o = 0; o < ops.size(); ++o) {
                 const QString op = ops[o].toObject().value(u"name"_s).toString();
-                // Every request; responses of the first operation per interface (one process each).
+                // One process per interface (its first operation, both ways); every operation's
+                // envelope is checked in process by test_soap_contracts.
+                if (o > 0) break;
                 for (const bool response : {false, true}) {
-                    if (response && o > 0) continue;
                     QStringList args{u"envelope"_s, u.value(u"unit"_s).toString(), i.value(u"name"_s).toString(), op};
                     if (response) args << u"--response"_s;
                     const Outcome env = freight(args);
@@ -68,7 +69,7 @@ TEST(FreightContracts, DumpHoldsEveryRegistrationAndEveryEnvelopeParses) {
             }
         }
     }
-    EXPECT_GE(envelopes, 49 + 9 + 9 + 1 + 2 + 3 + 7 + 1);  // the small services at least
+    EXPECT_GE(envelopes, 2 * 10);  // the interfaces of the small services at least
 }
 
 TEST(FreightContracts, UnitsLookupTablesAndMistakes) {

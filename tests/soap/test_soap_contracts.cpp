@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QXmlStreamReader>
+
 #include "json/UDeDadosParaJSON.h"
 #include "soap/Registry.h"
 #include "soap/Units.h"
+#include "soap/Xml.h"
 
 using namespace Qt::StringLiterals;
 
@@ -125,6 +128,38 @@ TEST(Units, InterfacesAreRegisteredAsTheServicesSpeak) {
     }
     EXPECT_EQ(renames, 6 + 1);  // six tracking list members, the freight-payment fields
     contracts::finalizeUnits();
+}
+
+TEST(Units, EveryOperationsEnvelopeParsesReadsBackAndMasksCredentials) {
+    contracts::initializeUnits();
+    int envelopes = 0;
+    for (const soap::UnitInfo *u : contracts::allUnits()) {
+        for (int i = 0; i < u->interfaceCount; ++i) {
+            const soap::InterfaceInfo &intf = u->interfaces[i];
+            for (int o = 0; o < intf.operationCount; ++o) {
+                const QString op = QString::fromUtf8(intf.operations[o].name);
+                for (const bool response : {false, true}) {
+                    auto msg = response ? soap::newResponse(intf, op) : soap::newRequest(intf, op);
+                    soap::fillSample(*msg);
+                    const QByteArray xml = response ? soap::writeResponse(*msg) : soap::writeRequest(*msg);
+                    QXmlStreamReader r(xml);
+                    while (!r.atEnd()) {
+                        if (r.readNext() != QXmlStreamReader::StartElement) continue;
+                        if (soap::isCredentialName(r.name().toString())) {
+                            EXPECT_EQ(r.readElementText(), u"********"_s) << op.toStdString();
+                        }
+                    }
+                    EXPECT_FALSE(r.hasError()) << op.toStdString() << ": " << r.errorString().toStdString();
+                    auto back = response ? soap::readResponse(intf, op, xml) : soap::readRequest(intf, op, xml);
+                    EXPECT_EQ(response ? soap::writeResponse(*back) : soap::writeRequest(*back), xml) << op.toStdString();
+                    ++envelopes;
+                }
+            }
+        }
+    }
+    EXPECT_GE(envelopes, 2 * (49 + 9 + 9 + 1 + 2 + 3 + 7 + 1));
+    contracts::finalizeUnits();
+    EXPECT_EQ(soap::liveObjects(), 0);
 }
 
 TEST(JsonTables, BuiltAtLoadLookedUpWithoutCaseFreedAtUnload) {

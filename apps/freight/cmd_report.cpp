@@ -1,9 +1,10 @@
 // freight report [--database TARGET] [--line ID] --from YYYY-MM-DD --to YYYY-MM-DD
 //                [--supplier N] [--carrier N] [--city N] [--language 1|2|3]
-//                (--pdf FILE | --xlsx FILE | --csv FILE | --png DIR)
+//                (--pdf FILE | --xlsx FILE | --csv FILE | --png DIR) [--quiet]
 //
 // The freight statement without a window: the same query, filters and layout the report
-// window uses, written to a file for scripts and schedulers.
+// window uses, written to a file for scripts and schedulers. On a terminal, standard error
+// shows the progress (rows read, pages written, elapsed time); --quiet silences it.
 
 #include <QCoreApplication>
 #include <QDate>
@@ -11,9 +12,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QElapsedTimer>
 #include <QTextStream>
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 #include "commands.h"
 #include "datamodule/U_Datamodule_Library.h"
@@ -42,13 +46,14 @@ struct Options {
     int language = 1;
     Output output = Output::None;
     QString path;
+    bool quiet = false;
 };
 
 int usage() {
     QTextStream(stderr)
         << "usage: freight report [--database TARGET] [--line ID] --from YYYY-MM-DD --to YYYY-MM-DD\n"
            "                      [--supplier N] [--carrier N] [--city N] [--language 1|2|3]\n"
-           "                      (--pdf FILE | --xlsx FILE | --csv FILE | --png DIR)\n"
+           "                      (--pdf FILE | --xlsx FILE | --csv FILE | --png DIR) [--quiet]\n"
            "TARGET: a directory (SQLite) or a PostgreSQL connection string; default: the demo database\n";
     return 2;
 }
@@ -89,6 +94,10 @@ Options parse(const QStringList &args) {
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (!a.startsWith(QLatin1String("--"))) throw BadInput{QStringLiteral("unexpected argument \"%1\"").arg(a)};
+        if (a == QLatin1String("--quiet")) {
+            o.quiet = true;
+            continue;
+        }
         if (i + 1 >= args.size()) throw BadInput{a + QStringLiteral(" needs a value")};
         const QString v = args[++i];
         if (a == QLatin1String("--database")) o.database = v;
@@ -156,6 +165,51 @@ QString supplierInitialLabel(int language) {
     }
 }
 
+// Progress of a long report on standard error, rewritten in place at most a few times a
+// second: only when standard error is a terminal (a script's log gets no carriage returns).
+class Progress {
+public:
+    explicit Progress(bool on) : m_on(on && isatty(STDERR_FILENO)) { m_clock.start(); }
+    ~Progress() {
+        if (m_shown) std::fputc('\n', stderr);
+    }
+    Progress(const Progress &) = delete;
+    Progress &operator=(const Progress &) = delete;
+
+    void rows(qint64 n) {
+        m_rows = n;
+        show(false);
+    }
+    void pages(int n, qint64 rows) {
+        m_pages = n;
+        m_rows = rows;
+        show(false);
+    }
+    void done() { show(true); }
+
+private:
+    void show(bool force) {
+        if (!m_on) return;
+        const qint64 ms = m_clock.elapsed();
+        if (!force && ms - m_last < 200) return;
+        m_last = ms;
+        m_shown = true;
+        const QLocale loc(QLocale::English);
+        QString line = loc.toString(m_rows) + QStringLiteral(" rows read");
+        if (m_pages >= 0) line += QStringLiteral(", ") + loc.toString(m_pages) + QStringLiteral(" pages written");
+        line += QStringLiteral(", %1 s").arg(ms / 1000.0, 0, 'f', 1);
+        std::fprintf(stderr, "\r%s\033[K", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+
+    bool m_on;
+    bool m_shown = false;
+    QElapsedTimer m_clock;
+    qint64 m_last = -1000;
+    qint64 m_rows = 0;
+    int m_pages = -1;
+};
+
 // Removes the PNG pages written so far unless the run completes.
 class PngPages {
 public:
@@ -165,7 +219,7 @@ public:
         for (const QString &f : m_files) QFile::remove(f);
         if (m_created) QDir().rmdir(m_dir);
     }
-    int write(report::FreightStatementReport &rep) {
+    int write(report::FreightStatementReport &rep, const std::function<void(int)> &onPage) {
         if (!QFileInfo(m_dir).exists()) {
             if (!QDir().mkpath(m_dir)) throw framework::ExportError(QStringLiteral("cannot create folder %1").arg(m_dir));
             m_created = true;
@@ -181,6 +235,7 @@ public:
             QFile::remove(file);
             if (!QFile::rename(part, file)) throw framework::ExportError(QStringLiteral("cannot write %1").arg(file));
             m_files.last() = file;
+            onPage(n);
         }
         m_done = true;
         return n;
@@ -260,14 +315,20 @@ int run(const Options &o) {
     for (int i = 0; i < q.FieldCount(); ++i) q.Fields(i).setDisplayName(q.Fields(i).FieldName().toUpper());
 
     QTextStream out(stdout);
+    Progress progress(!o.quiet);
+    const auto rowsRead = [&](qint64 n) { progress.rows(n); };
+    // The report reads ahead of the page it lays out; at the end the query rests on its last row.
+    const auto pageDone = [&](int n) { progress.pages(n, q.RecNo() + (q.Eof() && !q.IsEmpty() ? 1 : 0)); };
     switch (o.output) {
     case Output::Csv: {
-        const qint64 rows = framework::writeQueryCsv(q, o.path);
+        const qint64 rows = framework::writeQueryCsv(q, o.path, rowsRead);
+        progress.done();
         out << "CSV written to " << o.path << " (" << rows << " rows)\n";
         break;
     }
     case Output::Xlsx: {
-        const qint64 rows = framework::writeQueryXlsx(q, o.path);
+        const qint64 rows = framework::writeQueryXlsx(q, o.path, QStringLiteral("Relatório"), rowsRead);
+        progress.done();
         out << "XLSX written to " << o.path << " (" << rows << " rows)\n";
         break;
     }
@@ -278,11 +339,13 @@ int run(const Options &o) {
         rep.setUserName(UsuarioConectado());
         rep.setQuery(&q);
         if (o.output == Output::Pdf) {
-            const int pages = rep.exportPdf(o.path);
+            const int pages = rep.exportPdf(o.path, pageDone);
+            progress.done();
             out << "PDF written to " << o.path << " (" << pages << " pages)\n";
         } else {
             PngPages png(o.path);
-            const int pages = png.write(rep);
+            const int pages = png.write(rep, pageDone);
+            progress.done();
             out << "PNG pages written to " << o.path << " (" << pages << " pages)\n";
         }
         break;

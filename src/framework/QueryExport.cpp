@@ -186,9 +186,11 @@ struct WorkbookGuard {
     }
 };
 
+constexpr qint64 kProgressRows = 4096;
+
 }  // namespace
 
-qint64 writeQueryCsv(db::Query &query, const QString &file) {
+qint64 writeQueryCsv(db::Query &query, const QString &file, const RowProgress &progress) {
     PartFile part(file);
     FileCloser fc;
     fc.f = std::fopen(part.partPath().constData(), "wb");
@@ -211,9 +213,11 @@ qint64 writeQueryCsv(db::Query &query, const QString &file) {
         }
         out.endLine();
         ++rows;
+        if (progress && rows % kProgressRows == 0) progress(rows);
         query.Next();
     }
     out.flush();
+    if (progress) progress(rows);
     FILE *f = fc.f;
     fc.f = nullptr;
     if (std::fclose(f) != 0) throw ExportError(QStringLiteral("cannot write %1: %2").arg(file, systemError(errno)));
@@ -221,7 +225,7 @@ qint64 writeQueryCsv(db::Query &query, const QString &file) {
     return rows;
 }
 
-qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &sheetName) {
+qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &sheetName, const RowProgress &progress) {
     PartFile part(file);
     const QByteArray path = part.partPath();
     lxw_workbook_options options{};
@@ -273,8 +277,10 @@ qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &shee
             }
         }
         ++r;
+        if (progress && (r - 1) % kProgressRows == 0) progress(qint64(r) - 1);
         query.Next();
     }
+    if (progress) progress(qint64(r) - 1);
 
     guard.wb = nullptr;
     const lxw_error e = workbook_close(wb);

@@ -6,6 +6,7 @@
 // the error goes to the caller (ExportError for the file, db::Error for the database).
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 namespace db {
@@ -20,11 +21,14 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// Told the number of rows written so far, every few thousand rows and once at the end.
+using RowProgress = std::function<void(qint64 rows)>;
+
 // CSV, UTF-8, RFC 4180: a header of the field names in lower case, then one line per row.
 // Dates YYYY-MM-DD, date-times YYYY-MM-DD HH:MM:SS; numbers with '.' and no grouping, in the
 // shortest text that reads back to the same value (integers without a fraction); null is an
 // empty field; a field holding a comma, quote or line break is quoted. Returns the row count.
-qint64 writeQueryCsv(db::Query &query, const QString &file);
+qint64 writeQueryCsv(db::Query &query, const QString &file, const RowProgress &progress = {});
 
 // Workbook with the rows on the first sheet, named `sheetName`, followed by one empty sheet.
 // Row 0: each field's DisplayName as text. Then one row per query row: floating-point and
@@ -32,6 +36,6 @@ qint64 writeQueryCsv(db::Query &query, const QString &file);
 // dd/mm/yyyy (null → the date origin, 0), every other field as its text (null → no cell).
 // Returns the row count (without the header).
 qint64 writeQueryXlsx(db::Query &query, const QString &file,
-                      const QString &sheetName = QStringLiteral("Relatório"));
+                      const QString &sheetName = QStringLiteral("Relatório"), const RowProgress &progress = {});
 
 }  // namespace framework

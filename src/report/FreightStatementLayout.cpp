@@ -295,7 +295,7 @@ void FreightStatementReport::ppHeaderBandBeforePrint() {
 
 rpt::GeneratedReport FreightStatementReport::generateAll() { return rpt::generateAll(*m_report); }
 
-int FreightStatementReport::exportPdf(const QString &file) {
+int FreightStatementReport::exportPdf(const QString &file, const std::function<void(int pages)> &onPage) {
     rpt::PdfWriter::Options o;
     o.title = QStringLiteral("Report");
     o.author = vendorName();
@@ -307,6 +307,7 @@ int FreightStatementReport::exportPdf(const QString &file) {
     while (rpt::PagePtr p = gen.nextPage()) {
         w.addPage(*p);
         ++n;
+        if (onPage) onPage(n);
     }
     // Bookmarks of the pages and the slaughter dates: one per purchase order would outnumber the
     // pages tenfold and weigh a third of the file; the preview keeps every node.

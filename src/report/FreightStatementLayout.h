@@ -73,7 +73,8 @@ public:
 
     // Output. Each run lays the rows out from the first one.
     rpt::GeneratedReport generateAll();
-    int exportPdf(const QString &file);          // returns the page count
+    // Returns the page count; onPage, when given, hears the count after every page.
+    int exportPdf(const QString &file, const std::function<void(int pages)> &onPage = {});
     int exportPng(const QString &pattern, int dpi = 150);  // pattern with %1 = page number
     void print(QPrinter &printer);
 

@@ -146,6 +146,38 @@ TEST_F(ReportCommand, XlsxHeadsColumnsWithTheDatabaseNames) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("<c r=\"A2\" s=\"\\d+\"><v>\\d+</v>")).match(sheet).hasMatch());
 }
 
+// Progress goes to standard error on a terminal only (script(1) gives the command one), and
+// --quiet silences it there too; a script's pipe never sees it.
+TEST_F(ReportCommand, ProgressOnATerminalOnlyAndNotWhenQuiet) {
+    const QString pdf = out(QStringLiteral("progress.pdf"));
+    const QStringList args = withDb({"--from", from(), "--to", to(), "--pdf", pdf});
+    const CommandRun piped = freight(args);
+    ASSERT_EQ(piped.code, 0) << piped.err.toStdString();
+    EXPECT_TRUE(piped.err.isEmpty()) << piped.err.toStdString();
+
+    struct Case {
+        bool quiet;
+        bool shown;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        QStringList command{QStringLiteral(FREIGHT_BINARY_DIR "/bin/freight"), QStringLiteral("report")};
+        command += args;
+        if (c.quiet) command << QStringLiteral("--quiet");
+        for (QString &a : command) a = QLatin1Char('\'') + a + QLatin1Char('\'');
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("script"), {QStringLiteral("-qec"), command.join(u' '), QStringLiteral("/dev/null")});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString tty = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 0) << tty.toStdString();
+        EXPECT_TRUE(tty.contains(QStringLiteral("PDF written to"))) << tty.toStdString();
+        EXPECT_EQ(tty.contains(QStringLiteral(" rows read, ")) && tty.contains(QStringLiteral(" pages written, ")), c.shown)
+            << "quiet " << c.quiet << ": " << tty.toStdString();
+    }
+}
+
 TEST_F(ReportCommand, HeaderFilterLinesFollowTheWindow) {
     struct Case {
         QStringList extra;

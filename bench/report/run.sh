@@ -1,33 +1,44 @@
 #!/bin/bash
-# bench/report/run.sh -- `freight report` side by side with its peers on one demo database.
+# bench/report/run.sh -- the freight statement on SQLite and PostgreSQL, side by side with its
+# peers and with the statement it replaced, on one demo database per backend and size.
 #
 #   bench/report/run.sh [BUILD_DIR]      (default: build; needs bin/freight and bin/report_sql)
 # Env: ORDERS (demo purchase orders, default 108000: about 100,000 statement lines on line 1),
-#      DB (database folder, made once, default /tmp/freight-bench-db-$ORDERS), RUNS (default 3),
-#      OUT (results folder, default a new temporary one).
+#      BIG=1 (also 10 x ORDERS: about 1,000,000 lines; makes a 2 GB SQLite folder once, loads
+#      PostgreSQL for a few minutes), BACKENDS (default "sqlite postgres"), RUNS (default 3),
+#      DATA (where the SQLite demo folders are made once and kept, default /tmp/freight-bench-data),
+#      OUT (results folder, default a new temporary one), ANCHORS=0 (skip the peers).
 #
-# Measures, each under /usr/bin/time -v (median wall time, peak RSS, output size):
-#   freight report --csv / --pdf / --xlsx on the statement of production line 1 over the demo period;
-#   the sqlite3 client alone running the same statement to CSV (report_sql prints the script);
-#   the anchor peers on our own CSV: ReportLab PDF, openpyxl, Python XlsxWriter, C libxlsxwriter.
-# Then prints the ratios against the goals, with and without the query's own time.
+# PostgreSQL runs in a throwaway cluster (tests/pg/pg-cluster.sh), filled with the same demo.
+# Each tool runs RUNS times under /usr/bin/time -v, tools in turn (run 1 of every tool, then
+# run 2, ...), so that all of them see the same load of a shared machine; the median wall time,
+# peak RSS and output size are printed, then every ratio against its goal:
+#   query      the statement the client (sqlite3, psql) runs before / now, same rows:  >= 3
+#   PDF        ReportLab on our CSV / freight report --pdf:                             >= 8
+#   XLSX       freight report --xlsx / the C libxlsxwriter baseline on our CSV:         <= 1.3
+#   CSV        freight report --csv / the client running the statement:                <= 1.2
+#   memory     peak RSS of every freight run:                                           < 300 MB
+#   linear     s per 100,000 lines at both sizes (with BIG=1)
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
-BUILD=${1:-$ROOT/build}
+BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 FREIGHT=$BUILD/bin/freight
 REPORT_SQL=$BUILD/bin/report_sql
-ANCHORS=${ANCHORS:-$ROOT/../shared/bench/anchors}
+ANCHORS_DIR=${ANCHORS_DIR:-$ROOT/../shared/bench/anchors}
+ANCHORS=${ANCHORS:-1}
 ORDERS=${ORDERS:-108000}
-DB=${DB:-/tmp/freight-bench-db-$ORDERS}
+BIG=${BIG:-0}
+BACKENDS=${BACKENDS:-sqlite postgres}
 RUNS=${RUNS:-3}
+DATA=${DATA:-/tmp/freight-bench-data}
 OUT=${OUT:-$(mktemp -d /tmp/freight-bench.XXXXXX)}
 PY=/usr/bin/python3  # the Debian interpreter that has the peers' modules
 FROM=2026-10-01 TO=2026-11-30 LINE=1
-mkdir -p "$OUT"
+mkdir -p "$OUT" "$DATA"
 
 need=()
-for p in python3-reportlab python3-openpyxl python3-xlsxwriter time sqlite3 libxlsxwriter-dev fonts-liberation2 poppler-utils; do
+for p in python3-reportlab python3-openpyxl python3-xlsxwriter time sqlite3 postgresql-client libxlsxwriter-dev fonts-liberation2 poppler-utils; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -35,78 +46,146 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get update -qq && apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
 [ -x "$FREIGHT" ] && [ -x "$REPORT_SQL" ] || { echo "build freight and report_sql in $BUILD first" >&2; exit 2; }
-[ -f "$ANCHORS/reportlab_statement.py" ] || { echo "no anchor scripts at $ANCHORS" >&2; exit 2; }
-
-if [ ! -d "$DB" ]; then
-  echo "creating the demo database $DB ($ORDERS orders) ..."
-  "$FREIGHT" db demo "$DB" --orders "$ORDERS" > "$OUT/demo.log"
+if [ "$ANCHORS" = 1 ]; then
+  [ -f "$ANCHORS_DIR/reportlab_statement.py" ] || { echo "no anchor scripts at $ANCHORS_DIR (ANCHORS=0 skips them)" >&2; exit 2; }
+  gcc -O2 -Wall -o "$OUT/xlsx_c" "$ANCHORS_DIR/xlsx_c.c" $(pkg-config --cflags --libs xlsxwriter)
 fi
-gcc -O2 -Wall -o "$OUT/xlsx_c" "$ANCHORS/xlsx_c.c" $(pkg-config --cflags --libs xlsxwriter)
-"$REPORT_SQL" "$DB" "$FROM" "$TO" "$LINE" > "$OUT/statement.sql"
-# Our CSV is the peers' input.
-"$FREIGHT" report --database "$DB" --line $LINE --from $FROM --to $TO --csv "$OUT/rows.csv" > /dev/null
-ROWS=$(($(wc -l < "$OUT/rows.csv") - 1))
 
-ARGS="--database $DB --line $LINE --from $FROM --to $TO"
-cmd() {
-  case $1 in
-    sqlite3-client)  echo "sqlite3 -batch < $OUT/statement.sql > $OUT/client.csv" ;;
-    freight-csv)     echo "$FREIGHT report $ARGS --csv $OUT/freight.csv" ;;
-    freight-pdf)     echo "$FREIGHT report $ARGS --pdf $OUT/freight.pdf" ;;
-    freight-xlsx)    echo "$FREIGHT report $ARGS --xlsx $OUT/freight.xlsx" ;;
-    reportlab)       echo "$PY $ANCHORS/reportlab_statement.py $OUT/rows.csv $OUT/reportlab.pdf" ;;
-    openpyxl)        echo "$PY $ANCHORS/xlsx_openpyxl.py $OUT/rows.csv $OUT/openpyxl.xlsx" ;;
-    xlsxwriter-py)   echo "$PY $ANCHORS/xlsx_xlsxwriter.py $OUT/rows.csv $OUT/xlsxwriter-py.xlsx" ;;
-    libxlsxwriter-c) echo "$OUT/xlsx_c $OUT/rows.csv $OUT/libxlsxwriter-c.xlsx" ;;
-  esac
-}
-output() {
-  case $1 in
-    sqlite3-client) echo "$OUT/client.csv" ;; freight-csv) echo "$OUT/freight.csv" ;;
-    freight-pdf) echo "$OUT/freight.pdf" ;; freight-xlsx) echo "$OUT/freight.xlsx" ;;
-    reportlab) echo "$OUT/reportlab.pdf" ;; *) echo "$OUT/$1.xlsx" ;;
-  esac
+SIZES=$ORDERS
+[ "$BIG" = 1 ] && SIZES="$ORDERS $((ORDERS * 10))"
+
+PG_DIR=
+cleanup() { [ -n "$PG_DIR" ] && "$ROOT/tests/pg/pg-cluster.sh" stop "$PG_DIR" >/dev/null 2>&1 || true; }
+trap cleanup EXIT
+if [[ " $BACKENDS " == *" postgres "* ]]; then
+  PG_DIR=$OUT/pg
+  "$ROOT/tests/pg/pg-cluster.sh" start "$PG_DIR" > /dev/null
+  PG_BASE=$(cat "$PG_DIR/conninfo")
+fi
+
+# database KIND ORDERS: the target naming the demo database of that size, made when missing.
+database() {
+  local kind=$1 orders=$2 target
+  if [ "$kind" = sqlite ]; then
+    target=$DATA/sqlite-$orders
+    if [ ! -d "$target" ]; then
+      echo "creating the SQLite demo database $target ($orders orders) ..." >&2
+      "$FREIGHT" db demo "$target.part" --orders "$orders" > "$OUT/demo-sqlite-$orders.log" 2>&1
+      mv "$target.part" "$target"
+    fi
+  else
+    target="${PG_BASE/dbname=postgres/dbname=demo$orders}"
+    if ! psql "$target" -XAtqc "select 1 from orvel_pec.ordem_compra_gado limit 1" > /dev/null 2>&1; then
+      echo "loading the PostgreSQL demo database ($orders orders) ..." >&2
+      psql "$PG_BASE" -Xqc "create database demo$orders" > /dev/null
+      "$FREIGHT" db demo "$target" --orders "$orders" > "$OUT/demo-postgres-$orders.log" 2>&1
+      # What autovacuum would have done by the time a real database is queried: the visibility
+      # map that lets the covering indexes answer alone.
+      psql "$target" -Xqc "vacuum analyze" > /dev/null
+    fi
+  fi
+  echo "$target"
 }
 
-declare -A WALL RSS SIZE
-printf "%s rows of the statement (line %s, %s..%s), %s runs each, %s cpu\n" "$ROWS" $LINE $FROM $TO "$RUNS" "$(nproc)" | tee "$OUT/results.txt"
-printf "%-16s %9s %9s %9s %7s\n" tool median_s peak_MB out_MB pages | tee -a "$OUT/results.txt"
-for t in sqlite3-client freight-csv freight-pdf reportlab freight-xlsx libxlsxwriter-c xlsxwriter-py openpyxl; do
-  c=$(cmd $t)
+declare -A WALL CPU RSS SIZE ROWS
+median() { sort -g | awk '{v[NR]=$1} END{printf "%.2f", (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+cputime() { awk -F': ' '/User time|System time/{s+=$2} END{print s}' "$1"; }
+elapsed() { awk -F': ' '/Elapsed \(wall clock\)/{n=split($2,a,":"); s=0; for(k=1;k<=n;k++) s=s*60+a[k]; print s}' "$1"; }
+
+# measure KEY: runs the tools named in TOOLS (array of "name|command|output") RUNS times in turn.
+measure() {
+  local key=$1 entry name c f i
   for i in $(seq "$RUNS"); do
-    /usr/bin/time -v -o "$OUT/$t.time$i" bash -c "$c" > /dev/null 2> "$OUT/$t.err" || { echo "FAILED: $c" >&2; cat "$OUT/$t.err" >&2; exit 1; }
+    for entry in "${TOOLS[@]}"; do
+      IFS='|' read -r name c f <<< "$entry"
+      /usr/bin/time -v -o "$OUT/$key-$name.time$i" bash -c "$c" > /dev/null 2> "$OUT/$key-$name.err" ||
+        { echo "FAILED: $c" >&2; cat "$OUT/$key-$name.err" >&2; exit 1; }
+    done
   done
-  WALL[$t]=$(for i in $(seq "$RUNS"); do
-      awk -F': ' '/Elapsed \(wall clock\)/{n=split($2,a,":"); s=0; for(k=1;k<=n;k++) s=s*60+a[k]; print s}' "$OUT/$t.time$i"
-    done | sort -g | awk '{v[NR]=$1} END{printf "%.2f", (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}')
-  RSS[$t]=$(cat "$OUT/$t".time* | awk -F': ' '/Maximum resident set size/{if($2>m)m=$2} END{printf "%.1f", m/1024}')
-  f=$(output $t)
-  SIZE[$t]=$(awk -v b="$(stat -c %s "$f")" 'BEGIN{printf "%.2f", b/1048576}')
-  pages=-; [ "${f##*.}" = pdf ] && pages=$(pdfinfo "$f" | awk '/^Pages:/{print $2}')
-  printf "%-16s %9s %9s %9s %7s\n" $t "${WALL[$t]}" "${RSS[$t]}" "${SIZE[$t]}" "$pages" | tee -a "$OUT/results.txt"
+  for entry in "${TOOLS[@]}"; do
+    IFS='|' read -r name c f <<< "$entry"
+    WALL[$key-$name]=$(for i in $(seq "$RUNS"); do elapsed "$OUT/$key-$name.time$i"; done | median)
+    CPU[$key-$name]=$(for i in $(seq "$RUNS"); do cputime "$OUT/$key-$name.time$i"; done | median)
+    RSS[$key-$name]=$(cat "$OUT/$key-$name".time* | awk -F': ' '/Maximum resident set size/{if($2>m)m=$2} END{printf "%.1f", m/1024}')
+    SIZE[$key-$name]=$(awk -v b="$(stat -c %s "$f")" 'BEGIN{printf "%.2f", b/1048576}')
+    local pages=-
+    [ "${f##*.}" = pdf ] && pages=$(pdfinfo "$f" | awk '/^Pages:/{print $2}')
+    printf "%-34s %9s %9s %9s %9s %7s\n" "$key-$name" "${WALL[$key-$name]}" "${CPU[$key-$name]}" "${RSS[$key-$name]}" "${SIZE[$key-$name]}" "$pages" | tee -a "$OUT/results.txt"
+  done
+}
+
+printf "machine: %s cpu, %s; load at start: %s\n" "$(nproc)" "$(awk -F': ' '/model name/{print $2; exit}' /proc/cpuinfo)" \
+  "$(cut -d' ' -f1-3 /proc/loadavg)" | tee "$OUT/results.txt"
+# cpu_s: user + system time of the client process (a PostgreSQL client's figure leaves out the server).
+printf "%-34s %9s %9s %9s %9s %7s\n" tool median_s cpu_s peak_MB out_MB pages | tee -a "$OUT/results.txt"
+
+for orders in $SIZES; do
+  for kind in $BACKENDS; do
+    target=$(database "$kind" "$orders")
+    key=$kind-$orders
+    ARGS="--database '$target' --line $LINE --from $FROM --to $TO"
+    if [ "$kind" = sqlite ]; then
+      "$REPORT_SQL" --sqlite "$target" $FROM $TO $LINE > "$OUT/$key-current.sql"
+      "$REPORT_SQL" --yardstick --sqlite "$target" $FROM $TO $LINE > "$OUT/$key-yardstick.sql"
+      client() { echo "sqlite3 -batch < $OUT/$key-$1.sql > $OUT/$key-client-$1.csv"; }
+    else
+      "$REPORT_SQL" --postgres $FROM $TO $LINE > "$OUT/$key-current.sql"
+      "$REPORT_SQL" --yardstick --postgres $FROM $TO $LINE > "$OUT/$key-yardstick.sql"
+      client() { echo "psql '$target' -Xq --csv -f $OUT/$key-$1.sql > $OUT/$key-client-$1.csv"; }
+    fi
+    TOOLS=(
+      "client-yardstick|$(client yardstick)|$OUT/$key-client-yardstick.csv"
+      "client-current|$(client current)|$OUT/$key-client-current.csv"
+      "freight-csv|$FREIGHT report $ARGS --csv $OUT/$key.csv|$OUT/$key.csv"
+      "freight-pdf|$FREIGHT report $ARGS --pdf $OUT/$key.pdf|$OUT/$key.pdf"
+      "freight-xlsx|$FREIGHT report $ARGS --xlsx $OUT/$key.xlsx|$OUT/$key.xlsx"
+    )
+    measure "$key"
+    ROWS[$key]=$(($(wc -l < "$OUT/$key.csv") - 1))
+    cmp -s "$OUT/$key-client-yardstick.csv" "$OUT/$key-client-current.csv" ||
+      { echo "the statement and its yardstick give different rows on $key" | tee -a "$OUT/results.txt"; exit 1; }
+  done
+  # The peers read our CSV of the same rows (the backends' CSVs are equal).
+  first=$(echo $BACKENDS | cut -d' ' -f1)-$orders
+  for other in $BACKENDS; do
+    [ "$other-$orders" = "$first" ] || cmp -s "$OUT/$first.csv" "$OUT/$other-$orders.csv" ||
+      { echo "the backends give different rows at $orders orders" | tee -a "$OUT/results.txt"; exit 1; }
+  done
+  if [ "$ANCHORS" = 1 ]; then
+    csv=$OUT/$first.csv
+    TOOLS=(
+      "reportlab|$PY $ANCHORS_DIR/reportlab_statement.py $csv $OUT/reportlab-$orders.pdf|$OUT/reportlab-$orders.pdf"
+      "libxlsxwriter-c|$OUT/xlsx_c $csv $OUT/libxlsxwriter-c-$orders.xlsx|$OUT/libxlsxwriter-c-$orders.xlsx"
+    )
+    measure "peers-$orders"
+  fi
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 verdict() { awk -v v="$1" -v lim="$2" -v op="$3" 'BEGIN{ ok = (op == "le") ? v <= lim : v >= lim; print ok ? "met" : "MISSED" }'; }
 {
 echo
-echo "goals:"
-r=$(ratio "${WALL[freight-csv]}" "${WALL[sqlite3-client]}")
-echo "  CSV time / sqlite3 client        = $r   (goal <= 1.3: $(verdict "$r" 1.3 le))"
-r=$(ratio "${WALL[reportlab]}" "${WALL[freight-pdf]}")
-echo "  ReportLab time / freight PDF     = $r   (goal >= 4: $(verdict "$r" 4 ge))"
-r=$(ratio "${SIZE[freight-pdf]}" "${SIZE[reportlab]}")
-echo "  freight PDF size / ReportLab     = $r   (goal < 1: $(verdict "$r" 0.999 le))"
-r=$(ratio "${WALL[freight-xlsx]}" "${WALL[libxlsxwriter-c]}")
-echo "  XLSX time / C libxlsxwriter      = $r   (goal <= 1.5: $(verdict "$r" 1.5 le))"
-# freight reads the database; the peers read a ready CSV. Our CSV run is the query plus a
-# trivial write, so taking it away leaves what the engine and the writer cost.
-pdf_only=$(awk -v a="${WALL[freight-pdf]}" -v b="${WALL[freight-csv]}" 'BEGIN{printf "%.2f", a - b}')
-xlsx_only=$(awk -v a="${WALL[freight-xlsx]}" -v b="${WALL[freight-csv]}" 'BEGIN{printf "%.2f", a - b}')
-r=$(ratio "${WALL[reportlab]}" "$pdf_only")
-echo "  ReportLab / freight PDF less the query ($pdf_only s) = $r   (goal >= 4: $(verdict "$r" 4 ge))"
-r=$(ratio "$xlsx_only" "${WALL[libxlsxwriter-c]}")
-echo "  freight XLSX less the query ($xlsx_only s) / C     = $r   (goal <= 1.5: $(verdict "$r" 1.5 le))"
-echo "  peak RSS PDF ${RSS[freight-pdf]} MB, XLSX ${RSS[freight-xlsx]} MB (goal < 300 MB at 100k: $(verdict "${RSS[freight-pdf]}" 300 le) / $(verdict "${RSS[freight-xlsx]}" 300 le))"
+echo "goals (median wall times of this run):"
+for orders in $SIZES; do
+  for kind in $BACKENDS; do
+    k=$kind-$orders
+    echo "  $k: ${ROWS[$k]} lines"
+    r=$(ratio "${WALL[$k-client-yardstick]}" "${WALL[$k-client-current]}")
+    echo "    query, client: before ${WALL[$k-client-yardstick]} s / now ${WALL[$k-client-current]} s = $r   (goal >= 3: $(verdict "$r" 3 ge))"
+    [ "$kind" = sqlite ] && echo "    query, client cpu: before ${CPU[$k-client-yardstick]} s / now ${CPU[$k-client-current]} s = $(ratio "${CPU[$k-client-yardstick]}" "${CPU[$k-client-current]}")"
+    r=$(ratio "${WALL[$k-freight-csv]}" "${WALL[$k-client-current]}")
+    echo "    CSV / client                   = $r   (goal <= 1.2: $(verdict "$r" 1.2 le))"
+    if [ "$ANCHORS" = 1 ]; then
+      r=$(ratio "${WALL[peers-$orders-reportlab]}" "${WALL[$k-freight-pdf]}")
+      echo "    ReportLab / PDF                = $r   (goal >= 8: $(verdict "$r" 8 ge))"
+      r=$(ratio "${WALL[$k-freight-xlsx]}" "${WALL[peers-$orders-libxlsxwriter-c]}")
+      echo "    XLSX / C libxlsxwriter         = $r   (goal <= 1.3: $(verdict "$r" 1.3 le))"
+    fi
+    for t in csv pdf xlsx; do
+      per=$(awk -v s="${WALL[$k-freight-$t]}" -v n="${ROWS[$k]}" 'BEGIN{printf "%.2f", (n > 0) ? s * 100000 / n : 0}')
+      echo "    $t: $per s per 100,000 lines, peak ${RSS[$k-freight-$t]} MB (goal < 300: $(verdict "${RSS[$k-freight-$t]}" 300 le))"
+    done
+  done
+done
 echo "results in $OUT"
 } | tee -a "$OUT/results.txt"

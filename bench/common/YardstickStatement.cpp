@@ -1,5 +1,5 @@
-// The freight statement's report query as it stood before the rewrite that made it several
-// times faster: the yardstick the report benchmarks print beside the current statement.
+// The freight statement's report query as it stood before its shape was rewritten (narrow rows,
+// invoices read once): the yardstick the report benchmarks print beside the current statement.
 // Same parameters, same rows, same order.
 
 #include "YardstickStatement.h"

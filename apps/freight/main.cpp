@@ -6,6 +6,7 @@
 static int usage() {
     QTextStream(stderr) << "usage: freight view [--database TARGET] [--language 1|2|3] [--company N] [--modeless]\n"
                            "       freight report --database TARGET ... (--pdf FILE | --xlsx FILE | --csv FILE | --png DIR)\n"
+                           "       freight pick [--database TARGET] [--variant 1|2|5] [--result N] [--search] --sql STATEMENT\n"
                            "       freight db init TARGET\n"
                            "       freight db demo TARGET [--orders N] [--seed S]\n"
                            "       freight contracts units|dump [UNIT] --json|lookup NS NAME|envelope UNIT INTF OP|json-tables\n";
@@ -22,5 +23,6 @@ int main(int argc, char **argv) {
     if (cmd == QLatin1String("report")) return runReportCommand(args);
     if (cmd == QLatin1String("view")) return runViewCommand(args);
     if (cmd == QLatin1String("contracts")) return runContractsCommand(args);
+    if (cmd == QLatin1String("pick")) return runPickCommand(args);
     return usage();
 }

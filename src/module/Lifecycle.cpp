@@ -5,6 +5,8 @@
 #include "datamodule/U_Datamodule_Library.h"
 #include "erpdb/ErpDb.h"
 #include "errors/U_Erro.h"
+#include "search/C_PesquisaGlobal.h"
+#include "search/C_PesquisaGlobal2.h"
 #include "search/C_PesquisaGlobal5.h"
 
 namespace module {
@@ -26,6 +28,8 @@ struct SharedInstance {
 };
 
 const SharedInstance kSharedInstances[] = {
+    {[] { CreateF_PesquisaGlobal(); }, [] { FreeF_PesquisaGlobal(); }},
+    {[] { CreateF_PesquisaGlobal2(); }, [] { FreeF_PesquisaGlobal2(); }},
     {[] { CreateF_PesquisaGlobal5(); }, [] { FreeF_PesquisaGlobal5(); }},
     {[] { CreateF_Erro(); }, [] { FreeF_Erro(); }},
     {[] { DataModule_Library = new TDataModule_Library(app::ModuleApplication::instance()); },

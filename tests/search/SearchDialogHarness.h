@@ -1,11 +1,12 @@
 #pragma once
-// Drives TF_PesquisaGlobal5's modal loop from a test: the interaction runs inside the loop,
-// and a dialog it leaves open is cancelled so a broken route cannot hang the run.
+// Drives a pick-list's modal loop from a test: the interaction runs inside the loop, and a
+// dialog it leaves open is cancelled so a broken route cannot hang the run.
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,8 @@
 
 #include "app/ModuleApplication.h"
 #include "db/Query.h"
+#include "search/C_PesquisaGlobal.h"
+#include "search/C_PesquisaGlobal2.h"
 #include "search/C_PesquisaGlobal5.h"
 
 // Readable texts in failure messages.
@@ -43,28 +46,48 @@ inline void installErrorSink()
 }
 
 // Waits until the dialog is the active window, so keys go where the focus is.
-inline void waitActive(TF_PesquisaGlobal5 *f)
+inline void waitActive(QWidget *f)
 {
     if (!QTest::qWaitForWindowActive(f)) QApplication::setActiveWindow(f);
+}
+
+// Runs `call` (which shows the dialog modally) with `interact` inside the dialog's loop.
+template <class F>
+Outcome run(F *f, const std::function<QVariant()> &call, const std::function<void(F *)> &interact)
+{
+    Outcome out;
+    caughtErrors().clear();
+    QTimer::singleShot(0, f, [&] {
+        waitActive(f);
+        if (interact) interact(f);
+        if (f->isVisible()) {
+            out.leftOpen = true;
+            f->reject();
+        }
+    });
+    out.result = call();
+    out.errors = caughtErrors();
+    return out;
 }
 
 inline Outcome open(TF_PesquisaGlobal5 *f, const QString &sql, int resultField, int defaultField,
                 int defaultOperator, pgStyle style, const QString &orderField,
                 const std::function<void(TF_PesquisaGlobal5 *)> &interact)
 {
-    Outcome run;
-    caughtErrors().clear();
-    QTimer::singleShot(0, f, [&] {
-        waitActive(f);
-        if (interact) interact(f);
-        if (f->isVisible()) {
-            run.leftOpen = true;
-            f->reject();
-        }
-    });
-    run.result = f->Open(sql, resultField, defaultField, defaultOperator, style, orderField);
-    run.errors = caughtErrors();
-    return run;
+    return run<TF_PesquisaGlobal5>(
+        f, [&] { return f->Open(sql, resultField, defaultField, defaultOperator, style, orderField); }, interact);
+}
+
+inline Outcome open2(TF_PesquisaGlobal2 *f, const QString &sql, int resultField, int defaultField,
+                     int defaultOperator, pgStyle style, const std::function<void(TF_PesquisaGlobal2 *)> &interact)
+{
+    return run<TF_PesquisaGlobal2>(
+        f, [&] { return f->Open(sql, resultField, defaultField, defaultOperator, style); }, interact);
+}
+
+inline Outcome open1(TF_PesquisaGlobal *f, const std::function<void(TF_PesquisaGlobal *)> &interact)
+{
+    return run<TF_PesquisaGlobal>(f, [&] { return f->Open(); }, interact);
 }
 
 // Key to whatever control has the focus (the way a user's key arrives).
@@ -75,7 +98,7 @@ inline void keyToFocus(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QTest::keyClick(w, key, mods);
 }
 
-inline void clickTitle(TF_PesquisaGlobal5 *f, int column)
+inline void clickTitle(TF_PesquisaLista *f, int column)
 {
     QHeaderView *h = f->DBGrid1->horizontalHeader();
     const QPoint p(h->sectionViewportPosition(column) + 4, h->height() / 2);
@@ -83,7 +106,7 @@ inline void clickTitle(TF_PesquisaGlobal5 *f, int column)
 }
 
 // Grid contents of one column, top to bottom.
-inline QStringList column(TF_PesquisaGlobal5 *f, int c)
+inline QStringList column(TF_PesquisaLista *f, int c)
 {
     QStringList out;
     QAbstractItemModel *m = f->DBGrid1->model();
@@ -92,11 +115,31 @@ inline QStringList column(TF_PesquisaGlobal5 *f, int c)
     return out;
 }
 
-inline int rows(TF_PesquisaGlobal5 *f)
+inline int rows(TF_PesquisaLista *f)
 {
     QAbstractItemModel *m = f->DBGrid1->model();
     while (m->canFetchMore(QModelIndex())) m->fetchMore(QModelIndex());
     return m->rowCount();
+}
+
+inline QString focusedName()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+// Answers the next message box that shows (within a few seconds) with OK and keeps its text.
+inline void answerNextMessageBox(QString *text, int tries = 500)
+{
+    QTimer::singleShot(10, [text, tries] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                if (text) *text = box->text();
+                box->accept();
+                return;
+            }
+        }
+        if (tries > 0) answerNextMessageBox(text, tries - 1);
+    });
 }
 
 }  // namespace searchtest

@@ -8,6 +8,7 @@
 
 #include "SearchDialogHarness.h"
 #include "db/Database.h"
+#include "framework/QueryTableModel.h"
 #include "pg/PgTestDb.h"
 
 using namespace searchtest;

@@ -1,5 +1,7 @@
 #include "controls/SpeedButton.h"
 
+#include <QPainter>
+
 #include "app/Guard.h"
 #include "controls/DesignFont.h"
 
@@ -29,6 +31,19 @@ TSpeedButton *makeToolButton(QWidget *toolBar, const QString &name, int left, co
     b->setPalette(pal);
     b->setVisible(visible);
     return b;
+}
+
+QPixmap lupa() {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 128), 1.6));
+    p.setBrush(QColor(210, 230, 255));
+    p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+    p.setPen(QPen(QColor(90, 60, 20), 2.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
+    return pm;
 }
 
 }  // namespace controls

@@ -2,6 +2,7 @@
 // Flat tool-bar button that never takes the focus; its click runs OnClick behind the handler
 // guard. OnClick is the event binding: whoever assigns it decides what a click does.
 
+#include <QPixmap>
 #include <QToolButton>
 #include <functional>
 
@@ -25,5 +26,8 @@ public:
 // The tool-bar look of the forms: 65 x 26, caption only, bold navy 8 pt.
 TSpeedButton *makeToolButton(QWidget *toolBar, const QString &name, int left, const QString &caption,
                              const QString &hint, bool visible = true);
+
+// Magnifier glyph (16 x 16) of the search and browse buttons.
+QPixmap lupa();
 
 }  // namespace controls

@@ -19,6 +19,8 @@
 #include "framework/WindowPlacement.h"
 #include "i18n/LangDispatcher.h"
 
+TF_Print_Form5 *F_Print_Form5 = nullptr;
+
 TF_Print_Form5::TF_Print_Form5(QWidget *owner, i18n::LangDispatcher *dispatcher) : QDialog(owner) {
     setObjectName(QStringLiteral("F_Print_Form5"));
     setWindowTitle(QStringLiteral("Relatorio"));
@@ -78,7 +80,10 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner, i18n::LangDispatcher *dispatcher)
     qApp->installEventFilter(this);
 }
 
-TF_Print_Form5::~TF_Print_Form5() { delete m_printer; }
+TF_Print_Form5::~TF_Print_Form5() {
+    if (F_Print_Form5 == this) F_Print_Form5 = nullptr;
+    delete m_printer;
+}
 
 QPrintDialog *TF_Print_Form5::PrintDialog1() {
     if (!m_printDialog) {

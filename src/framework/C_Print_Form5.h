@@ -73,10 +73,28 @@ public:
     virtual void Preview(QObject *Sender, rpt::Report *Report);
 
     // Every row of Q_Registro to an Excel 2007 workbook at caminho, then offers to open it.
-    // A failure is told in a message and goes no further; no partial file is left.
+    // Each export of one instance adds one more empty sheet after the data sheet (the writer
+    // keeps its sheets between exports). A failure is told in a message and goes no further;
+    // no partial file is left.
     void exportar_excel2(db::Query &Q_Registro, const QString &caminho);
     // The report's pages to a PDF file at caminho (asks before overwriting). Failures go on.
     void exportar_pdf(rpt::Report &ppRelatorio, const QString &caminho);
+    // The first NumeroTotalColunas fields (0: all) of Q_Registro to a workbook at caminho, each
+    // cell typed by its text (framework::writeQueryXlsxByText); asks before overwriting, shows the
+    // wait cursor while writing. Failures go on.
+    void exportar_excel(db::Query &Q_Registro, const QString &caminho, int NumeroTotalColunas);
+    // The export dialog over Q_Registro and ppRelatorio, modal; returns when it closes.
+    void exportar_relatorio(db::Query *Q_Registro, rpt::Report *ppRelatorio, int NumeroTotalColunas);
+
+    // How abrir_planilha hands a finished file to the user, tried in this order; each returns
+    // whether the file was handed over. Unset: the desktop's handler for the file type, then the
+    // office suite found on the PATH, started detached. Hosts and tests may set their own.
+    std::function<bool(const QString &caminho)> AbrePlanilhaNoDesktop;
+    std::function<bool(const QString &caminho)> AbrePlanilhaNaSuite;
+
+    // The office suite's document address of a file: "file:///" and the path with every "\"
+    // turned into "/".
+    static QString EnderecoDocumento(const QString &caminho);
 
     QWidget *ActiveControl() const { return focusWidget(); }
     void SetActiveControl(QWidget *control);  // nullptr: the focused control runs its exit
@@ -95,12 +113,14 @@ protected:
 
 private:
     void abrir_planilha(const QString &caminho);
+    bool sobrescreve(const QString &caminho);
     void ExecutaVisualizaFilho(QObject *Sender);
     void ExecutaImprimeFilho(QObject *Sender);
     void executaFilho(const std::function<void(QObject *)> &evento, QObject *Sender);
 
     framework::ToolBarStrip m_strip;
     bool m_botaoClicado = false;
+    int m_folhasVazias = 0;  // empty sheets the writer holds after its data sheet
     bool m_placed = false;
     QPointer<QWidget> m_focusAfterClick;
     std::function<void(QObject *)> EventoVisualizaFilho;
@@ -108,3 +128,6 @@ private:
     QPrinter *m_printer = nullptr;
     QPrintDialog *m_printDialog = nullptr;
 };
+
+// The instance the export dialog creates to run the export routines.
+extern TF_Print_Form5 *F_Print_Form5;

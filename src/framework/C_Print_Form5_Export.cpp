@@ -1,24 +1,51 @@
-// Export routines of the print-form base: spreadsheet and PDF files of a report's data.
+// Export routines of the print-form base: spreadsheet and PDF files of a report's data, the
+// export dialog, and handing a finished workbook to the user.
 
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "app/ModuleApplication.h"
 #include "framework/C_Print_Form5.h"
+#include "framework/FormSupport.h"
 #include "framework/QueryExport.h"
+#include "framework/U_RelatorioExportar.h"
 #include "reporting/Devices.h"
 #include "reporting/Report.h"
 
 namespace {
 const QString kConcluido = QStringLiteral(".:: Processo Concluído ::.");
 const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
+
+bool abreNoDesktop(const QString &arquivo) { return QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); }
+
+// The file goes as one argument, never through a shell: quotes and spaces in it are harmless.
+bool abreNaSuite(const QString &arquivo) {
+    for (const QString &programa : {QStringLiteral("libreoffice"), QStringLiteral("soffice")}) {
+        const QString exe = QStandardPaths::findExecutable(programa);
+        if (!exe.isEmpty() && QProcess::startDetached(exe, {arquivo})) return true;
+    }
+    return false;
+}
 }  // namespace
 
+bool TF_Print_Form5::sobrescreve(const QString &caminho) {
+    // A folder of that name is no file to replace; writing there fails with its own message.
+    if (!QFileInfo(caminho).isFile()) return true;
+    const auto answer = app::MessageDlg(
+        QStringLiteral("O Arquivo informado já existe. \nDeseja sobrescrever o arquivo existente?"), app::mtWarning,
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
 void TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &caminho) {
+    ++m_folhasVazias;
     try {
-        framework::writeQueryXlsx(Q_Registro, caminho, QStringLiteral("Relatório"));
+        framework::writeQueryXlsx(Q_Registro, caminho, QStringLiteral("Relatório"), {}, m_folhasVazias);
     } catch (const std::exception &) {
         app::MessageDlg(QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta "
                                        "instalado o programa: Office ou OpenOffice."),
@@ -31,21 +58,55 @@ void TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &camin
     if (answer == QMessageBox::Yes) abrir_planilha(caminho);
 }
 
+QString TF_Print_Form5::EnderecoDocumento(const QString &caminho) {
+    QString endereco = caminho;
+    endereco.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QStringLiteral("file:///") + endereco;
+}
+
 void TF_Print_Form5::abrir_planilha(const QString &caminho) {
-    // The desktop's spreadsheet program, whichever it is; nothing fails out of here.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(caminho).absoluteFilePath())))
-        app::MessageDlg(QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\n"
-                                       "Verifique se algum destes softwares estão instalado!"),
-                        app::mtWarning, QMessageBox::Ok, QMessageBox::Ok, kAdvertencia);
+    const QString arquivo = QFileInfo(caminho).absoluteFilePath();
+    const auto tenta = [&arquivo](const std::function<bool(const QString &)> &passo, bool (*padrao)(const QString &)) {
+        try {
+            return passo ? passo(arquivo) : padrao(arquivo);
+        } catch (...) {
+            return false;  // nothing fails out of here
+        }
+    };
+    if (tenta(AbrePlanilhaNoDesktop, abreNoDesktop)) return;
+    if (tenta(AbrePlanilhaNaSuite, abreNaSuite)) return;
+    app::MessageDlg(QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\n"
+                                   "Verifique se algum destes softwares estão instalado!"),
+                    app::mtWarning, QMessageBox::Ok, QMessageBox::Ok, kAdvertencia);
 }
 
 void TF_Print_Form5::exportar_pdf(rpt::Report &ppRelatorio, const QString &caminho) {
-    if (QFileInfo::exists(caminho)) {
-        const auto answer = app::MessageDlg(
-            QStringLiteral("O Arquivo informado já existe. \nDeseja sobrescrever o arquivo existente?"),
-            app::mtWarning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes) return;
-    }
+    if (!sobrescreve(caminho)) return;
     rpt::exportPdf(ppRelatorio, caminho);  // errors go on to the caller's guard
     app::MessageDlg(QStringLiteral("Relatório exportado com sucesso"), app::mtInformation, QMessageBox::Ok);
+}
+
+void TF_Print_Form5::exportar_excel(db::Query &Q_Registro, const QString &caminho, int NumeroTotalColunas) {
+    if (!sobrescreve(caminho)) return;
+    {
+        framework::WaitCursor wait;  // restored on every way out
+        framework::writeQueryXlsxByText(Q_Registro, caminho, NumeroTotalColunas);
+    }
+    app::MessageDlg(QStringLiteral("Relatório exportado com sucesso"), app::mtInformation, QMessageBox::Ok);
+}
+
+void TF_Print_Form5::exportar_relatorio(db::Query *Q_Registro, rpt::Report *ppRelatorio, int NumeroTotalColunas) {
+    app::ModuleApplication::instance()->CreateForm(F_RelatorioExportar, this);
+    QPointer<TF_RelatorioExportar> dialog = F_RelatorioExportar;
+    struct Release {
+        QPointer<TF_RelatorioExportar> &form;
+        ~Release() {
+            if (F_RelatorioExportar == form) F_RelatorioExportar = nullptr;
+            if (form) form->Release();  // also when showing failed
+        }
+    } release{dialog};
+    dialog->Q_Registro = Q_Registro;
+    dialog->ppRelatorio = ppRelatorio;
+    dialog->NumeroTotalColunas = NumeroTotalColunas;
+    dialog->exec();
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QVariant>
 #include <cerrno>
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include <xlsxwriter.h>
 
+#include "app/ModuleSettings.h"
 #include "db/Query.h"
 
 namespace framework {
@@ -188,6 +190,62 @@ struct WorkbookGuard {
 
 constexpr qint64 kProgressRows = 4096;
 
+// A field's value as the module reads it as text, and the cell that text makes.
+struct TextCell {
+    enum Kind { Empty, Number, Date, Text };
+    Kind kind = Empty;
+    QString text;
+    double value = 0;  // Number: the number; Date: its serial number
+};
+
+TextCell textCell(db::Query &query, int c) {
+    TextCell cell;
+    const QVariant v = query.value(c);
+    if (v.isNull()) return cell;
+    const db::FieldType type = query.fieldType(c);
+    switch (type) {
+    case db::FieldType::Float: {
+        QLocale l = app::numberLocale();
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        cell.text = l.toString(v.toDouble(), 'g', 15);
+        break;
+    }
+    case db::FieldType::Integer: cell.text = QString::number(v.toLongLong()); break;
+    case db::FieldType::Date: cell.text = v.toDate().toString(app::shortDateFormat()); break;
+    case db::FieldType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        cell.text = dt.date().toString(app::shortDateFormat());
+        if (dt.time() != QTime(0, 0)) cell.text += dt.time().toString(QStringLiteral(" hh:mm:ss"));
+        break;
+    }
+    case db::FieldType::Blob: return cell;
+    default: cell.text = v.toString(); break;
+    }
+    if (cell.text.isEmpty()) return cell;
+
+    bool isNumber = false;
+    const double number = app::textToFloat(cell.text, &isNumber);
+    if (isNumber && std::isfinite(number)) {
+        cell.kind = TextCell::Number;
+        // A number field keeps its own value; the text only decided the kind.
+        cell.value = (type == db::FieldType::Float || type == db::FieldType::Integer) ? v.toDouble() : number;
+        return cell;
+    }
+    const QDate date = QDate::fromString(cell.text, app::shortDateFormat());
+    if (date.isValid()) {
+        cell.kind = TextCell::Date;
+        cell.value = type == db::FieldType::DateTime ? serialOf(v.toDateTime()) : serialOf(date);
+        return cell;
+    }
+    cell.kind = TextCell::Text;
+    return cell;
+}
+
+// A column narrower than `length` characters becomes length + extra wide.
+void widen(double &width, qsizetype length, int extra) {
+    if (width < double(length)) width = double(length + extra);
+}
+
 }  // namespace
 
 qint64 writeQueryCsv(db::Query &query, const QString &file, const RowProgress &progress) {
@@ -225,7 +283,8 @@ qint64 writeQueryCsv(db::Query &query, const QString &file, const RowProgress &p
     return rows;
 }
 
-qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &sheetName, const RowProgress &progress) {
+qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &sheetName, const RowProgress &progress,
+                      int emptySheets) {
     PartFile part(file);
     const QByteArray path = part.partPath();
     lxw_workbook_options options{};
@@ -237,8 +296,10 @@ qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &shee
 
     const QByteArray sheetUtf8 = sheetName.toUtf8();
     lxw_worksheet *ws = workbook_add_worksheet(wb, sheetUtf8.constData());
-    // The empty sheet after the data takes the writer's default name.
-    if (!ws || !workbook_add_worksheet(wb, nullptr)) throw ExportError(QStringLiteral("cannot write %1").arg(file));
+    if (!ws) throw ExportError(QStringLiteral("cannot write %1").arg(file));
+    // The empty sheets after the data take the writer's default names.
+    for (int i = 0; i < emptySheets; ++i)
+        if (!workbook_add_worksheet(wb, nullptr)) throw ExportError(QStringLiteral("cannot write %1").arg(file));
     lxw_format *dateFormat = workbook_add_format(wb);
     format_set_num_format(dateFormat, "dd/mm/yyyy");
 
@@ -281,6 +342,59 @@ qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &shee
         query.Next();
     }
     if (progress) progress(qint64(r) - 1);
+
+    guard.wb = nullptr;
+    const lxw_error e = workbook_close(wb);
+    if (e != LXW_NO_ERROR) throw ExportError(xlsxError(file, e));
+    part.commit();
+    return qint64(r) - 1;
+}
+
+qint64 writeQueryXlsxByText(db::Query &query, const QString &file, int columns) {
+    PartFile part(file);
+    const QByteArray path = part.partPath();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    WorkbookGuard guard;
+    guard.wb = workbook_new_opt(path.constData(), &options);
+    if (!guard.wb) throw ExportError(QStringLiteral("cannot write %1").arg(file));
+    lxw_workbook *wb = guard.wb;
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    if (!ws) throw ExportError(QStringLiteral("cannot write %1").arg(file));
+    lxw_format *dateFormat = workbook_add_format(wb);
+    format_set_num_format(dateFormat, "dd/mm/yyyy");
+
+    query.First();
+    const int n = (columns <= 0 || columns > query.FieldCount()) ? query.FieldCount() : columns;
+    std::vector<double> widths(size_t(n), LXW_DEF_COL_WIDTH);
+    lxw_row_t r = 1;
+    while (!query.Eof()) {
+        if (r >= LXW_ROW_MAX) throw ExportError(QStringLiteral("cannot write %1: more rows than a worksheet holds").arg(file));
+        for (int c = 0; c < n; ++c) {
+            const lxw_col_t col = lxw_col_t(c);
+            double &width = widths[size_t(c)];
+            if (r == 1) {
+                const QString name = query.Fields(c).DisplayName();
+                widen(width, name.size(), 3);
+                worksheet_write_string(ws, 0, col, name.toUtf8().constData(), nullptr);
+            }
+            const TextCell cell = textCell(query, c);
+            if (!query.isNull(c)) widen(width, cell.text.size(), 10);
+            switch (cell.kind) {
+            case TextCell::Number: worksheet_write_number(ws, r, col, cell.value, nullptr); break;
+            case TextCell::Date: worksheet_write_number(ws, r, col, cell.value, dateFormat); break;
+            case TextCell::Text: worksheet_write_string(ws, r, col, cell.text.toUtf8().constData(), nullptr); break;
+            case TextCell::Empty: break;
+            }
+        }
+        ++r;
+        query.Next();
+    }
+    for (int c = 0; c < n; ++c) {
+        const double width = widths[size_t(c)];
+        if (width != LXW_DEF_COL_WIDTH)
+            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(width, 255.0), nullptr);
+    }
 
     guard.wb = nullptr;
     const lxw_error e = workbook_close(wb);

@@ -30,12 +30,24 @@ using RowProgress = std::function<void(qint64 rows)>;
 // empty field; a field holding a comma, quote or line break is quoted. Returns the row count.
 qint64 writeQueryCsv(db::Query &query, const QString &file, const RowProgress &progress = {});
 
-// Workbook with the rows on the first sheet, named `sheetName`, followed by one empty sheet.
-// Row 0: each field's DisplayName as text. Then one row per query row: floating-point and
-// integer fields as number cells (null → 0), dates and date-times as date cells shown
-// dd/mm/yyyy (null → the date origin, 0), every other field as its text (null → no cell).
-// Returns the row count (without the header).
+// Workbook with the rows on the first sheet, named `sheetName`, followed by `emptySheets` empty
+// sheets under the writer's default names. Row 0: each field's DisplayName as text. Then one
+// row per query row: floating-point and integer fields as number cells (null → 0), dates and
+// date-times as date cells shown dd/mm/yyyy (null → the date origin, 0), every other field as
+// its text (null → no cell). Returns the row count (without the header).
 qint64 writeQueryXlsx(db::Query &query, const QString &file,
-                      const QString &sheetName = QStringLiteral("Relatório"), const RowProgress &progress = {});
+                      const QString &sheetName = QStringLiteral("Relatório"), const RowProgress &progress = {},
+                      int emptySheets = 1);
+
+// Workbook of one sheet (the writer's default name) with the first `columns` fields (0, fewer or
+// more than there are: all), each cell typed by its text as the module reads text: a field whose text
+// is a number under the module's number format becomes a number cell ("00123" → 123), else one
+// whose text is a date in the short date format a date cell (a date-time with a time of day
+// is not), else a text cell; null or empty
+// text writes no cell. The header of DisplayNames goes to row 0 only when there is a first row:
+// an empty query gives an empty sheet. Column widths start at the default 8.43 and grow to n + 3
+// for a header of n characters and to n + 10 for a value of n characters, each only when the
+// column is narrower than n (at most 255, the widest column a sheet has). Returns the row count.
+qint64 writeQueryXlsxByText(db::Query &query, const QString &file, int columns = 0);
 
 }  // namespace framework

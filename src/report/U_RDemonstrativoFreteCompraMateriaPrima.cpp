@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 
 #include "app/Guard.h"
@@ -41,20 +42,6 @@ db::Driver driverOf(db::Database &database) {
     return database.driver();
 }
 
-// Magnifier glyph of the search buttons.
-QPixmap lupa() {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0, 0, 128), 1.6));
-    p.setBrush(QColor(210, 230, 255));
-    p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
-    p.setPen(QPen(QColor(90, 60, 20), 2.6, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
-    return pm;
-}
-
 QLabel *caption(QWidget *form, const QString &name, const QString &text, int top) {
     auto *l = new QLabel(text, form);
     l->setObjectName(name);
@@ -79,7 +66,7 @@ controls::TNumEdit *codeEdit(QWidget *form, const QString &name, int left, int t
 controls::TSpeedButton *searchButton(QWidget *form, const QString &name, int top) {
     auto *b = new controls::TSpeedButton(form, name);
     b->setAutoRaise(true);
-    b->setIcon(QIcon(lupa()));
+    b->setIcon(QIcon(controls::lupa()));
     b->setIconSize(QSize(16, 16));
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setHint(QStringLiteral("Pesquisa Pecuaristas"));
@@ -125,6 +112,8 @@ TF_RDemonstrativoFreteCompraMateriaPrima::TF_RDemonstrativoFreteCompraMateriaPri
 
     // Both buttons run the same handler; it tells them apart by the sender.
     B_Imprime->OnClick = [this](QObject *s) { B_VisualizaClick(s); };
+    B_Exportar->setVisible(true);
+    B_Exportar->OnClick = [this](QObject *s) { B_ExportarClick(s); };
 
     auto *t = new i18n::Translator(this, siLang_F_Print_Form5->dispatcher());
     siLang_F_RDemonstrativoFreteCompraMateriaPrima = t;
@@ -138,6 +127,11 @@ TF_RDemonstrativoFreteCompraMateriaPrima::TF_RDemonstrativoFreteCompraMateriaPri
            QStringLiteral("&Send"));
     t->add(QStringLiteral("B_Sair"), QStringLiteral("caption"), QStringLiteral("&Sair"), QStringLiteral("&Salir"),
            QStringLiteral("E&xit"));
+    // "E&xit" holds Alt+X in English.
+    t->add(QStringLiteral("B_Exportar"), QStringLiteral("caption"), QStringLiteral("E&xportar"),
+           QStringLiteral("E&xportar"), QStringLiteral("&Export"));
+    t->add(QStringLiteral("B_Exportar"), QStringLiteral("hint"), QStringLiteral("Exportar"), QStringLiteral("Exportar"),
+           QStringLiteral("Export"));
     t->add(QStringLiteral("lbpessoa"), QStringLiteral("caption"), QStringLiteral("< Todas >"),
            QStringLiteral("< Todo >"), QStringLiteral("< All >"));
     t->add(QStringLiteral("B_Visualiza"), QStringLiteral("hint"), QStringLiteral("Exibir o relatório em vídeo"),
@@ -386,6 +380,30 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::EdtCidadeOrigemExit(QObject *) {
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::B_VisualizaClick(QObject *Sender) {
     TF_Print_Form5::B_VisualizaClick(Sender);
+    abreRelatorio();
+
+    if (Sender == B_Visualiza) {
+        app::ModuleApplication::instance()->CreateForm(F_Preview, this);
+        TF_Preview *preview = F_Preview;
+        struct Release {
+            TF_Preview *form;
+            ~Release() {
+                if (F_Preview == form) F_Preview = nullptr;
+                form->deleteLater();  // also when showing the report failed
+            }
+        } release{preview};
+        preview->Execute(&ppReport->ppReport());
+    } else {
+        try {
+            printReport();
+        } catch (...) {
+            // Printer trouble is not reported.
+        }
+    }
+}
+
+// Checks the period, binds the filters as the window shows them and opens Q_Relatorio.
+void TF_RDemonstrativoFreteCompraMateriaPrima::abreRelatorio() {
     for (controls::TNumEdit *edit : {NumEditFornecedor, EdtTransportador, EdtCidadeOrigem}) {
         if (edit->text().trimmed().isEmpty()) edit->setText(QStringLiteral("0"));
     }
@@ -416,25 +434,20 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::B_VisualizaClick(QObject *Sender)
     Q_Relatorio->ParamByName(QStringLiteral("id_cidade"))
         .setAsFloat(controls::TNumEdit::ValorDoTexto(EdtCidadeOrigem->text()));
     Q_Relatorio->Open();
+}
 
-    if (Sender == B_Visualiza) {
-        app::ModuleApplication::instance()->CreateForm(F_Preview, this);
-        TF_Preview *preview = F_Preview;
-        struct Release {
-            TF_Preview *form;
-            ~Release() {
-                if (F_Preview == form) F_Preview = nullptr;
-                form->deleteLater();  // also when showing the report failed
-            }
-        } release{preview};
-        preview->Execute(&ppReport->ppReport());
-    } else {
-        try {
-            printReport();
-        } catch (...) {
-            // Printer trouble is not reported.
-        }
-    }
+void TF_RDemonstrativoFreteCompraMateriaPrima::B_ExportarClick(QObject *) {
+    // The field being edited validates and fills its description first, as for "&Visualiza";
+    // the keyboard comes back to it when the export dialog closes.
+    QPointer<QWidget> field = focusWidget();
+    SetActiveControl(nullptr);
+    struct Back {
+        QWidget *form;
+        QPointer<QWidget> field;
+        ~Back() { framework::returnFocus(form, field); }
+    } back{this, field};
+    abreRelatorio();
+    exportar_relatorio(Q_Relatorio, &ppReport->ppReport(), 0);
 }
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::printReport() {

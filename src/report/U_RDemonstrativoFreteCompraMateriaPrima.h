@@ -1,7 +1,7 @@
 #pragma once
 // Filter window of the freight statement of raw-material purchases: production line, slaughter
 // period and the optional supplier, carrier and city of origin; "&Visualiza" previews the
-// statement, "&Imprime" prints it.
+// statement, "&Imprime" prints it, "E&xportar" writes it to a workbook or a PDF file.
 //
 // Created through the module application's form factory (FormCreate runs after the global
 // reference names the form):
@@ -63,6 +63,7 @@ public:
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
     void B_VisualizaClick(QObject *Sender) override;  // bound to B_Visualiza and B_Imprime
+    void B_ExportarClick(QObject *Sender);              // the export dialog over the statement
     void b_PessoaClick(QObject *Sender);
     void btransportadorClick(QObject *Sender);
     void bCidadeOrigemClick(QObject *Sender);
@@ -98,6 +99,7 @@ private:
     void nomeDoCodigo(controls::TNumEdit *edit, QLabel *label, const QString &tabela, const QString &campo,
                       const QString &chave);
     void fillLinhas();
+    void abreRelatorio();
     void printReport();
 
     std::unique_ptr<report::FreightStatementReport> m_report;

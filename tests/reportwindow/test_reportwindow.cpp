@@ -31,9 +31,12 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "erpdb/ErpDb.h"
+#include "framework/ExportChecks.h"
 #include "framework/PageViewer.h"
+#include "framework/U_RelatorioExportar.h"
 #include "framework/U_Preview.h"
 #include "i18n/LangDispatcher.h"
+#include "report/ReportQueries.h"
 #include "report/U_RDemonstrativoFreteCompraMateriaPrima.h"
 #include "search/C_PesquisaGlobal5.h"
 
@@ -180,7 +183,7 @@ TEST_F(ReportWindowTest, ShowsTheFormWithTheFirstLineAndToday) {
     EXPECT_EQ(f->NumEditFornecedor->text(), QStringLiteral("0"));
     EXPECT_EQ(f->b_Pessoa->Hint(), QStringLiteral("Pesquisa Pecuaristas"));
     EXPECT_EQ(f->bCidadeOrigem->Hint(), QStringLiteral("Pesquisa Pecuaristas"));
-    EXPECT_EQ(f->B_Exportar->isVisible(), false);
+    EXPECT_EQ(f->B_Exportar->isVisible(), true);  // the statement goes to a file without the preview
     EXPECT_EQ(f->B_Envia->isVisible(), false);
     // Tab order: line, period, supplier, carrier, city.
     EXPECT_EQ(f->DBLookupComboBox1->nextInFocusChain(), f->cxDateEdit1);
@@ -401,6 +404,95 @@ TEST_F(ReportWindowTest, ImprimePrintsToTheChosenFileAndDropsPrinterErrors) {
     f->B_Imprime->click();
     EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(f->BotaoClicado());
+}
+
+// "E&xportar": the period check of "&Visualiza", then the statement with the filters in force to
+// a PDF and a workbook through the export dialog.
+TEST_F(ReportWindowTest, ExportarWritesTheStatementWithTheFiltersInForce) {
+    EXPECT_TRUE(f->B_Exportar->isVisible());
+    EXPECT_EQ(f->B_Exportar->text(), QStringLiteral("E&xportar"));
+    EXPECT_EQ(f->B_Exportar->x(), 130);
+
+    // Drives the export dialog once it shows (its creation processes events before that).
+    bool opened = false;
+    std::function<void(TF_RelatorioExportar *)> drive;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, f, [&] {
+        TF_RelatorioExportar *d = F_RelatorioExportar;
+        if (!d || !d->isVisible() || opened) return;
+        opened = true;
+        drive(d);
+        d->B_Sair->click();
+    });
+    driver.start(10);
+
+    setPeriod(QDate(2026, 11, 2), QDate(2026, 11, 1));
+    drive = [](TF_RelatorioExportar *) {};
+    f->B_Exportar->click();
+    EXPECT_EQ(g_warnings, QStringList{QStringLiteral("A Data inicial não pode ser maior que a final!")});
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(f->Q_Relatorio->Active());
+
+    // The city of origin of the statement's first row, so the filtered statement has rows.
+    Row origin;
+    {
+        db::Query all;
+        all.setDatabaseName(QStringLiteral("Data_Base"));
+        setRelatorioStatement(all, db::Driver::SQLite);
+        all.ParamByName(QStringLiteral("data_abate_inicial")).setAsDate(erpdb::demoPeriodFirst());
+        all.ParamByName(QStringLiteral("data_abate_final")).setAsDate(erpdb::demoPeriodLast());
+        all.ParamByName(QStringLiteral("id_linha_producao")).setAsFloat(f->LinhaProducaoKey());
+        for (const char *p : {"codigo_fornecedor", "codigo_transportador", "id_cidade"})
+            all.ParamByName(QString::fromLatin1(p)).setAsFloat(0);
+        all.Open();
+        ASSERT_FALSE(all.Eof());
+        origin = firstRow(QStringLiteral("SELECT id_cidade, descricao FROM orvel_fin.cidade WHERE id_cidade = %1")
+                              .arg(all.FieldByName(QStringLiteral("origem_frete")).AsInteger()));
+    }
+    ASSERT_GT(origin.code, 0);
+    setPeriod(erpdb::demoPeriodFirst(), erpdb::demoPeriodLast());
+    f->EdtCidadeOrigem->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    f->EdtCidadeOrigem->setText(QString::number(origin.code));  // typed, not yet left
+    const QString pdf = dir->filePath(QStringLiteral("extrato")), xlsx = dir->filePath(QStringLiteral("extrato.xlsx"));
+    exportchecks::BoxAnswerer boxes;  // OK to the success, No to opening the workbook
+    drive = [&](TF_RelatorioExportar *d) {
+        d->cxComboFormaExportar->setCurrentIndex(1);
+        d->caminho->setText(pdf);
+        d->B_Localiza->click();
+        d->cxComboFormaExportar->setCurrentIndex(0);
+        d->caminho->setText(xlsx);
+        d->B_Localiza->click();
+    };
+    f->B_Exportar->click();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("Relatório exportado com sucesso"),
+                                          QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?")}));
+    EXPECT_EQ(f->lblCidadeOrigem->text(), origin.name) << "the field was left before the export";
+
+    const QString text = exportchecks::pdfText(pdf + QStringLiteral(".pdf"));
+    for (const QString &e : {QStringLiteral("01/10/2026 a 30/11/2026"), QString::number(origin.code) + QStringLiteral(" - ") + origin.name})
+        EXPECT_TRUE(text.contains(e)) << e.toStdString();
+
+    // The workbook: the statement's columns, one row per row of the query with the same filters.
+    const QString sheet = exportchecks::part(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QStringList columns = relatorioColumnNames();
+    for (int c = 0; c < columns.size(); ++c) {
+        const QString ref = QString(QChar(u'A' + c)) + QStringLiteral("1");
+        EXPECT_EQ(exportchecks::cell(sheet, ref), (exportchecks::Cell{QStringLiteral("s"), columns[c]})) << ref.toStdString();
+    }
+    int rows = 0;
+    for (f->Q_Relatorio->First(); !f->Q_Relatorio->Eof(); f->Q_Relatorio->Next()) ++rows;
+    ASSERT_GT(rows, 0);
+    EXPECT_EQ(sheet.count(QStringLiteral("<row ")), rows + 1);
+    const int cityColumn = int(columns.indexOf(QStringLiteral("cidade_origem")));
+    for (int r = 2; r <= rows + 1; ++r) {
+        const QString ref = QString(QChar(u'A' + cityColumn)) + QString::number(r);
+        EXPECT_TRUE(exportchecks::cell(sheet, ref).value.startsWith(origin.name + QStringLiteral(" - "))) << ref.toStdString();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(F_RelatorioExportar, nullptr) << "the dialog is released";
 }
 
 TEST_F(ReportWindowTest, SearchTextIsNeverPartOfTheStatement) {

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "commands.h"
@@ -25,6 +26,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "erpdb/ErpDb.h"
+#include "files/OutputFile.h"
 #include "framework/QueryExport.h"
 #include "reporting/Devices.h"
 #include "reporting/Report.h"
@@ -100,7 +102,11 @@ Options parse(const QStringList &args) {
         }
         if (i + 1 >= args.size()) throw BadInput{a + QStringLiteral(" needs a value")};
         const QString v = args[++i];
-        if (a == QLatin1String("--database")) o.database = v;
+        if (a == QLatin1String("--database")) {
+            // An empty target must not quietly mean the demo database.
+            if (v.trimmed().isEmpty()) throw BadInput{QStringLiteral("--database needs a target")};
+            o.database = v;
+        }
         else if (a == QLatin1String("--line")) o.line = wholeNumber(a, v);
         else if (a == QLatin1String("--from")) o.from = isoDate(a, v);
         else if (a == QLatin1String("--to")) o.to = isoDate(a, v);
@@ -141,20 +147,36 @@ void checkWritable(const Options &o) {
 }
 
 // What the window's code edit and name label show for one optional filter: never left →
-// 0 and the label's initial text; 0 → "<Todos>"; a known code → its name; an unknown code
-// falls back to 0 and "<Todos>".
+// 0 and the label's initial text; 0 → "<Todos>"; a known code → its name. An unknown code is
+// refused: the window shows "<Todos>" at once, but a script would silently get everything.
 struct Filter {
     qint64 code = 0;
     QString name;
 };
 
 Filter lookUp(const std::optional<qint64> &code, const QString &initial, const QString &table, const QString &field,
-              const QString &key) {
+              const QString &key, const QString &what) {
     if (!code) return {0, initial};
     if (*code == 0) return {0, kTodos};
     const QVariant v = ValorDoCampo(table, field, key, QString(), QVariant(*code));
-    if (v.isNull()) return {0, kTodos};
+    if (v.isNull()) throw BadInput{QStringLiteral("there is no %1 with code %2").arg(what).arg(*code)};
     return {*code, v.toString()};
+}
+
+// The database's own files, which an output must never replace.
+void checkNotDatabaseFile(const QString &target, const Options &o) {
+    if (o.output == Output::Png || erpdb::targetKind(target) != erpdb::TargetKind::SQLite) return;
+    struct stat out {};
+    if (::stat(QFile::encodeName(o.path).constData(), &out) != 0) return;  // a new file is no database file
+    const QDir dir(target.trimmed());
+    for (const QString &schema : erpdb::schemaNames()) {
+        for (const QString &suffix : {QStringLiteral(".db"), QStringLiteral(".db-journal"), QStringLiteral(".db-wal")}) {
+            struct stat f {};
+            if (::stat(QFile::encodeName(dir.absoluteFilePath(schema + suffix)).constData(), &f) == 0 &&
+                f.st_dev == out.st_dev && f.st_ino == out.st_ino)
+                throw BadInput{QStringLiteral("%1 is a file of the database %2: name another output").arg(o.path, target)};
+        }
+    }
 }
 
 QString supplierInitialLabel(int language) {
@@ -210,40 +232,38 @@ private:
     int m_pages = -1;
 };
 
-// Removes the PNG pages written so far unless the run completes.
+// PNG pages are staged in a private folder inside the target folder and moved into place only
+// when every page is written, so a failed or interrupted run leaves no pages of its own.
 class PngPages {
 public:
     explicit PngPages(const QString &dir) : m_dir(dir) {}
     ~PngPages() {
-        if (m_done) return;
-        for (const QString &f : m_files) QFile::remove(f);
-        if (m_created) QDir().rmdir(m_dir);
+        m_staging.reset();
+        if (m_created && !m_done) QDir().rmdir(m_dir);
     }
     int write(report::FreightStatementReport &rep, const std::function<void(int)> &onPage) {
         if (!QFileInfo(m_dir).exists()) {
             if (!QDir().mkpath(m_dir)) throw framework::ExportError(QStringLiteral("cannot create folder %1").arg(m_dir));
             m_created = true;
         }
+        m_staging = std::make_unique<files::StagingDir>(QDir(m_dir).filePath(QStringLiteral("page")));
         rpt::Generator gen(rep.ppReport());
-        int n = 0;
+        QStringList names;
         while (rpt::PagePtr page = gen.nextPage()) {
-            const QString file = QDir(m_dir).filePath(QStringLiteral("page-%1.png").arg(++n, 4, 10, QLatin1Char('0')));
-            const QString part = file + QStringLiteral(".part");
-            m_files << part;
+            names << QStringLiteral("page-%1.png").arg(names.size() + 1, 4, 10, QLatin1Char('0'));
             const QImage img = rpt::pageImage(*page, 150);
-            if (!img.save(part, "PNG")) throw framework::ExportError(QStringLiteral("cannot write %1").arg(file));
-            QFile::remove(file);
-            if (!QFile::rename(part, file)) throw framework::ExportError(QStringLiteral("cannot write %1").arg(file));
-            m_files.last() = file;
-            onPage(n);
+            if (!img.save(m_staging->filePath(names.last()), "PNG"))
+                throw framework::ExportError(QStringLiteral("cannot write %1").arg(QDir(m_dir).filePath(names.last())));
+            onPage(int(names.size()));
         }
+        for (const QString &name : names) m_staging->commit(name, QDir(m_dir).filePath(name));
         m_done = true;
-        return n;
+        return int(names.size());
     }
 
 private:
     QString m_dir;
-    QStringList m_files;
+    std::unique_ptr<files::StagingDir> m_staging;
     bool m_created = false;
     bool m_done = false;
 };
@@ -251,6 +271,7 @@ private:
 int run(const Options &o) {
     erpdb::installSqliteRoutines();
     const QString target = o.database.isEmpty() ? erpdb::defaultDemoDatabase() : o.database;
+    checkNotDatabaseFile(target, o);
 
     // The module's data module, its connection pointed at the target; account and password
     // stay those of the settings.
@@ -285,11 +306,11 @@ int run(const Options &o) {
     linhas.Close();
 
     const Filter supplier = lookUp(o.supplier, supplierInitialLabel(o.language), QStringLiteral("ORVEL_VEN.ENTIDADE"),
-                                   QStringLiteral("NOME"), QStringLiteral("CODIGO_ENTIDADE"));
+                                   QStringLiteral("NOME"), QStringLiteral("CODIGO_ENTIDADE"), QStringLiteral("supplier"));
     const Filter carrier = lookUp(o.carrier, QStringLiteral("< Todas >"), QStringLiteral("ORVEL_VEN.ENTIDADE"),
-                                  QStringLiteral("NOME"), QStringLiteral("CODIGO_ENTIDADE"));
+                                  QStringLiteral("NOME"), QStringLiteral("CODIGO_ENTIDADE"), QStringLiteral("carrier"));
     const Filter city = lookUp(o.city, QStringLiteral("< Todas >"), QStringLiteral("ORVEL_FIN.CIDADE"),
-                               QStringLiteral("DESCRICAO"), QStringLiteral("ID_CIDADE"));
+                               QStringLiteral("DESCRICAO"), QStringLiteral("ID_CIDADE"), QStringLiteral("city"));
     // The code edits show their number with the thousands separator once left.
     filters.supplierCode = loc.toString(supplier.code);
     filters.supplierName = supplier.name;
@@ -299,6 +320,11 @@ int run(const Options &o) {
     filters.cityName = city.name;
     filters.periodStart = o.from.toString(QStringLiteral("dd/MM/yyyy"));
     filters.periodEnd = o.to.toString(QStringLiteral("dd/MM/yyyy"));
+
+    // Any other statement must run before the report's query opens: on PostgreSQL it would
+    // force the streaming rows into memory.
+    const bool paged = o.output == Output::Pdf || o.output == Output::Png;
+    const QString userName = paged ? UsuarioConectado() : QString();
 
     db::Query q;
     q.setDatabaseName(kDatabaseName);
@@ -336,7 +362,7 @@ int run(const Options &o) {
     case Output::Png: {
         report::FreightStatementReport rep;
         rep.filters = filters;
-        rep.setUserName(UsuarioConectado());
+        rep.setUserName(userName);
         rep.setQuery(&q);
         if (o.output == Output::Pdf) {
             const int pages = rep.exportPdf(o.path, pageDone);
@@ -395,6 +421,8 @@ int runReportCommand(const QStringList &args) {
     } catch (const framework::ExportError &e) {
         rc = failure(e.message());
     } catch (const rpt::Error &e) {
+        rc = failure(e.message());
+    } catch (const files::FileError &e) {
         rc = failure(e.message());
     } catch (const std::exception &e) {
         rc = failure(QString::fromLocal8Bit(e.what()));

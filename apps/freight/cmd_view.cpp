@@ -32,6 +32,8 @@
 
 #include "commands.h"
 #include "erp_plugin.h"
+#include "db/PgConnect.h"
+#include "db/Types.h"
 #include "erpdb/ErpDb.h"
 
 namespace {
@@ -126,16 +128,18 @@ struct HostError {
 class HostConnection {
 public:
     explicit HostConnection(const QString &target) {
-        switch (erpdb::targetKind(target)) {
-        case erpdb::TargetKind::SQLite: openSqlite(target); break;
-        case erpdb::TargetKind::PostgreSQL: openPostgres(target); break;
-        default: throw HostError{QStringLiteral("not a database target: \"%1\"").arg(target)};
+        try {
+            switch (erpdb::targetKind(target)) {
+            case erpdb::TargetKind::SQLite: openSqlite(target); break;
+            case erpdb::TargetKind::PostgreSQL: openPostgres(target); break;
+            default: throw HostError{QStringLiteral("not a database target: \"%1\"").arg(target)};
+            }
+        } catch (...) {
+            close();  // no destructor runs for a constructor that throws
+            throw;
         }
     }
-    ~HostConnection() {
-        if (m_lite) sqlite3_close(m_lite);
-        if (m_pg) PQfinish(m_pg);
-    }
+    ~HostConnection() { close(); }
     HostConnection(const HostConnection &) = delete;
     HostConnection &operator=(const HostConnection &) = delete;
 
@@ -199,10 +203,18 @@ private:
         erpdb::registerSqliteRoutines(m_lite, QString());
     }
     void openPostgres(const QString &target) {
-        m_pg = PQconnectdb(target.toUtf8().constData());
-        if (PQstatus(m_pg) != CONNECTION_OK)
-            throw HostError{QStringLiteral("cannot connect to %1: %2")
-                                .arg(erpdb::displayTarget(target), QString::fromUtf8(PQerrorMessage(m_pg)))};
+        try {
+            // The host's connection: its lock waits are the host's business.
+            m_pg = db::connectPostgres(target, {}, {}, 0);
+        } catch (const db::Error &e) {
+            throw HostError{QStringLiteral("cannot connect to %1: %2").arg(erpdb::displayTarget(target), e.message())};
+        }
+    }
+    void close() {
+        if (m_lite) sqlite3_close(m_lite);
+        if (m_pg) PQfinish(m_pg);
+        m_lite = nullptr;
+        m_pg = nullptr;
     }
     QString liteError() const { return QString::fromUtf8(sqlite3_errmsg(m_lite)); }
 

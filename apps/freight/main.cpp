@@ -1,7 +1,11 @@
 #include <QCoreApplication>
 #include <QTextStream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "commands.h"
+#include "files/Cleanup.h"
 
 static int usage() {
     QTextStream(stderr) << "usage: freight view [--database TARGET] [--language 1|2|3] [--company N] [--modeless]\n"
@@ -13,11 +17,7 @@ static int usage() {
     return 2;
 }
 
-int main(int argc, char **argv) {
-    QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    if (args.isEmpty()) return usage();
-    const QString cmd = args.takeFirst();
+static int dispatch(const QString &cmd, const QStringList &args) {
     // Windows need a QApplication, created by the subcommands that show them.
     if (cmd == QLatin1String("db")) return runDbCommand(args);
     if (cmd == QLatin1String("report")) return runReportCommand(args);
@@ -25,4 +25,19 @@ int main(int argc, char **argv) {
     if (cmd == QLatin1String("contracts")) return runContractsCommand(args);
     if (cmd == QLatin1String("pick")) return runPickCommand(args);
     return usage();
+}
+
+int main(int argc, char **argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    if (args.isEmpty()) return usage();
+    const QString cmd = args.takeFirst();
+    files::installSignalCleanup();
+    int rc = dispatch(cmd, args);
+    // What a script reads from us must have arrived (a full disk, a closed file).
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "freight %s: cannot write to standard output: %s\n", argv[1], std::strerror(errno));
+        if (rc == 0) rc = 2;
+    }
+    return rc;
 }

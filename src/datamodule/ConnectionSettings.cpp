@@ -56,6 +56,7 @@ ConnectionSettings loadConnectionSettings() {
     s.user = pick("FREIGHT_DB_USER", "user");
     s.password = pick("FREIGHT_DB_PASSWORD", "password");
     s.rolePassword = pick("FREIGHT_ROLE_PASSWORD", "role_password");
+    s.lockTimeout = pick("FREIGHT_LOCK_TIMEOUT", "lock_timeout");
     return s;
 }
 

@@ -47,6 +47,7 @@ TDataModule_Library::TDataModule_Library(QObject *owner) : QObject(owner) {
         QStringLiteral("BLOBS TO CACHE=6144"),
         QStringLiteral("BLOB SIZE=8192"),
         QStringLiteral("DEFAULT COMPANY=1"),
+        QStringLiteral("LOCK TIMEOUT=") + settings.lockTimeout,
     });
     Database1->AfterConnect = [this](db::Database *sender) { Database1AfterConnect(sender); };
 

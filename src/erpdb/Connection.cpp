@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include "db/PgConnect.h"
 #include "db/Types.h"
 #include "erpdb/ErpDb.h"
 #include "erpdb/Internal.h"
@@ -69,20 +70,8 @@ sqlite3 *openSqliteLayout(const QString &dirPath) {
 }
 
 pg_conn *connectPostgres(const QString &conninfo) {
-    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
-    if (!conn) throw db::Error(QStringLiteral("out of memory"));
-    if (PQstatus(conn) != CONNECTION_OK) {
-        QString msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        PQfinish(conn);
-        // libpq does not print passwords, but a malformed string may be echoed back.
-        if (PQconninfoOption *opts = PQconninfoParse(conninfo.toUtf8().constData(), nullptr)) {
-            for (PQconninfoOption *o = opts; o->keyword; ++o)
-                if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val)
-                    msg.replace(QString::fromUtf8(o->val), QStringLiteral("***"));
-            PQconninfoFree(opts);
-        }
-        throw db::Error(msg);
-    }
+    // Schema work and bulk loads are no lock waits to give up on.
+    PGconn *conn = db::connectPostgres(conninfo, {}, {}, 0);
     // Notices (CREATE ... IF NOT EXISTS "already exists, skipping") are of no use here.
     PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
     return conn;

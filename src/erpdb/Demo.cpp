@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include "db/Types.h"
 #include "erpdb/DemoModel.h"
+#include "files/OutputFile.h"
 #include "erpdb/ErpDb.h"
 #include "erpdb/Internal.h"
 
@@ -192,10 +194,16 @@ int64_t writeSqlite(const QString &path, DemoModel &model, const DemoProgress &p
     if (!QFileInfo(parent).isDir()) throw db::Error(QStringLiteral("the directory \"%1\" does not exist").arg(parent));
 
     // Built beside the target and moved into place only when complete.
-    QTemporaryDir temp(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral(".building-XXXXXX"));
-    if (!temp.isValid()) throw db::Error(QStringLiteral("cannot write in \"%1\": %2").arg(parent, temp.errorString()));
+    // A private folder, removed on failure and on a terminating signal.
+    std::unique_ptr<files::StagingDir> staging;
+    try {
+        staging = std::make_unique<files::StagingDir>(info.absoluteFilePath());
+    } catch (const files::FileError &e) {
+        throw db::Error(e.message());
+    }
+    const QString tempPath = staging->path();
 
-    sqlite3 *conn = openSqliteLayout(temp.path());
+    sqlite3 *conn = openSqliteLayout(tempPath);
     int64_t rows = 0;
     try {
         for (const QString &s : schemaNames()) {
@@ -220,12 +228,11 @@ int64_t writeSqlite(const QString &path, DemoModel &model, const DemoProgress &p
     }
     if (sqlite3_close(conn) != SQLITE_OK) throw db::Error(QStringLiteral("cannot close the new database files"));
 
-    QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+    QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     // rename(2) also replaces an empty directory.
-    if (std::rename(QFile::encodeName(temp.path()).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
         throw db::Error(QStringLiteral("cannot move the new database into \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    temp.setAutoRemove(false);
     return rows;
 }
 

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "db/Backend.h"
+#include "db/PgConnect.h"
 #include "db/Types.h"
 #include "erpdb/ErpDb.h"
 #include "erpdb/Internal.h"
@@ -281,19 +282,8 @@ TargetKind targetKind(const QString &target) {
 }
 
 QString displayTarget(const QString &target) {
-    QString t = target.trimmed();
-    if (targetKind(t) != TargetKind::PostgreSQL) return t;
-    // URI: postgresql://user:secret@host/db?password=secret
-    static const QRegularExpression uriAuth(QStringLiteral("^(postgres(?:ql)?://[^:/@?#]*):[^@/?#]*@"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    t.replace(uriAuth, QStringLiteral("\\1:***@"));
-    static const QRegularExpression uriParam(QStringLiteral("([?&]password=)[^&#]*"), QRegularExpression::CaseInsensitiveOption);
-    t.replace(uriParam, QStringLiteral("\\1***"));
-    // key=value: password=secret or password='se cret'
-    static const QRegularExpression kv(QStringLiteral("(\\bpassword\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'|\\S*)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    t.replace(kv, QStringLiteral("\\1***"));
-    return t;
+    if (targetKind(target) != TargetKind::PostgreSQL) return target.trimmed();
+    return db::displayTarget(target);
 }
 
 void createSchemaSqlite(sqlite3 *conn) {

@@ -18,32 +18,36 @@
 
 #include "app/ModuleSettings.h"
 #include "db/Query.h"
+#include "files/OutputFile.h"
 
 namespace framework {
 
 namespace {
 
-QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+using files::systemError;
 
-// "<file>.part" until complete; removed again on every way out that did not commit it.
+// The output's staging file until complete; removed again on every way out that did not commit it.
 class PartFile {
 public:
-    explicit PartFile(const QString &file) : m_file(file), m_part(file + QStringLiteral(".part")) {}
-    ~PartFile() {
-        if (!m_committed) QFile::remove(m_part);
-    }
-    QByteArray partPath() const { return QFile::encodeName(m_part); }
+    explicit PartFile(const QString &file) : m_out(open(file)) {}
+    QByteArray partPath() const { return m_out.nativePath(); }
     void commit() {
-        // rename() replaces an existing target in one step.
-        if (std::rename(partPath().constData(), QFile::encodeName(m_file).constData()) != 0)
-            throw ExportError(QStringLiteral("cannot write %1: %2").arg(m_file, systemError(errno)));
-        m_committed = true;
+        try {
+            m_out.commit();
+        } catch (const files::FileError &e) {
+            throw ExportError(e.message());
+        }
     }
-    const QString &file() const { return m_file; }
 
 private:
-    QString m_file, m_part;
-    bool m_committed = false;
+    static files::AtomicFile open(const QString &file) {
+        try {
+            return files::AtomicFile(file);
+        } catch (const files::FileError &e) {
+            throw ExportError(e.message());
+        }
+    }
+    files::AtomicFile m_out;
 };
 
 // ---- CSV ----
@@ -176,6 +180,23 @@ double serialOf(const QDateTime &dt) {
     return serialOf(dt.date()) + (t.msecsSinceStartOfDay() / 86400000.0);
 }
 
+// UTF-8 of a cell text without the characters XML 1.0 forbids (most controls below U+0020,
+// U+FFFE, U+FFFF, lone surrogates): one of them makes the whole sheet unreadable.
+QByteArray xmlText(const QString &s) {
+    // UTF-16 units: surrogate pairs are fine; toUtf8 replaces a lone one.
+    auto bad = [](char16_t u) { return (u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || u == 0xFFFE || u == 0xFFFF; };
+    const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && !bad(p[i])) ++i;
+    if (i == n) return s.toUtf8();
+    QString kept;
+    kept.reserve(n);
+    for (qsizetype j = 0; j < n; ++j)
+        if (!bad(p[j])) kept.append(QChar(p[j]));
+    return kept.toUtf8();
+}
+
 QString xlsxError(const QString &file, lxw_error e) {
     return QStringLiteral("cannot write %1: %2").arg(file, QString::fromUtf8(lxw_strerror(e)));
 }
@@ -183,7 +204,7 @@ QString xlsxError(const QString &file, lxw_error e) {
 struct WorkbookGuard {
     lxw_workbook *wb = nullptr;
     ~WorkbookGuard() {
-        // Closing is the only way to free it; the .part it writes is removed by PartFile.
+        // Closing is the only way to free it; the file it writes is removed by PartFile.
         if (wb) workbook_close(wb);
     }
 };
@@ -251,7 +272,7 @@ void widen(double &width, qsizetype length, int extra) {
 qint64 writeQueryCsv(db::Query &query, const QString &file, const RowProgress &progress) {
     PartFile part(file);
     FileCloser fc;
-    fc.f = std::fopen(part.partPath().constData(), "wb");
+    fc.f = std::fopen(part.partPath().constData(), "wbx");
     if (!fc.f) throw ExportError(QStringLiteral("cannot write %1: %2").arg(file, systemError(errno)));
 
     CsvOut out(fc.f, file);
@@ -306,7 +327,7 @@ qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &shee
     query.First();
     const int n = query.FieldCount();
     for (int c = 0; c < n; ++c) {
-        const QByteArray name = query.Fields(c).DisplayName().toUtf8();
+        const QByteArray name = xmlText(query.Fields(c).DisplayName());
         worksheet_write_string(ws, 0, lxw_col_t(c), name.constData(), nullptr);
     }
 
@@ -331,7 +352,7 @@ qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &shee
                 break;
             default: {
                 if (v.isNull()) break;
-                const QByteArray text = v.toString().toUtf8();
+                const QByteArray text = xmlText(v.toString());
                 worksheet_write_string(ws, r, col, text.constData(), nullptr);
                 break;
             }

@@ -1,8 +1,8 @@
 #pragma once
 // Writers of a query's rows to files: CSV for scripts, Excel 2007 workbooks for people.
 // Both read the query forward from its first row to its end (a forward-only query keeps
-// memory flat), write to "<file>.part" beside the target and rename it to <file> only when
-// complete: on any failure the partial file is removed, an earlier <file> stays as it was, and
+// memory flat), write to a private staging file beside the target and rename it to <file> only
+// when complete (files::AtomicFile): on any failure the partial file is removed, an earlier <file> stays as it was, and
 // the error goes to the caller (ExportError for the file, db::Error for the database).
 
 #include <QString>

@@ -13,6 +13,8 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/SqliteHook.h"
+#include "SqliteLayout.h"
+#include "db/PgConnect.h"
 #include "pg/PgTestDb.h"
 
 using db::Driver;
@@ -36,6 +38,7 @@ protected:
         if (GetParam() == Driver::SQLite) {
             ASSERT_TRUE(m_dir.isValid());
             m_target = m_dir.path();
+            createEmptySqliteLayout(m_target);
         } else {
             m_pg = std::make_unique<PgTestDb>();
             if (!m_pg->available()) GTEST_SKIP() << m_pg->skipReason().toStdString();
@@ -629,27 +632,95 @@ TEST(DbTargets, OpenErrorsNameTheTargetAndHideThePassword) {
     }
 }
 
-TEST(DbTargets, SqliteDirectoryAttachesOneFilePerSchema) {
-    QTemporaryDir dir;
-    {
-        QFile extra(dir.filePath(QStringLiteral("extra.db")));
-        ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+// Passwords in every form a target can carry them, malformed targets whose libpq error would
+// echo them, and a one-letter password that must not mangle the message.
+TEST(DbTargets, PasswordsNeverShowInTargetsOrErrors) {
+    struct Case {
+        const char *target;
+        const char *password;  // PASSWORD parameter
+        const char *secret;    // must never show
+        const char *shows;     // must show (host or reason)
+    };
+    const Case cases[] = {
+        {"postgresql://ana:Sekret99@127.0.0.1:1/erp", "", "Sekret99", "127.0.0.1"},
+        {"postgresql://ana:Sekret99@[::1/erp", "", "Sekret99", "matching \"]\""},
+        {"postgresql://ana:Sekret99@[::1x]:1/erp", "", "Sekret99", "::1x"},
+        {"postgresql://ana:Sek%zzret99@127.0.0.1:1/erp", "", "ret99", "invalid percent-encoded token"},
+        {"postgresql://ana@127.0.0.1:1/erp?password=Sekret99&sslmode=disable", "", "Sekret99", "127.0.0.1"},
+        {"postgresql://ana:Sek%2Fret@127.0.0.1:1/erp", "", "Sek/ret", "127.0.0.1"},
+        {"postgres://ana:Sekret99@127.0.0.1:1/erp?bogus=Sekret99", "", "Sekret99", "invalid URI query parameter"},
+        {"host=127.0.0.1 port=1 dbname=erp password=Sekret99 user=ana", "", "Sekret99", "127.0.0.1"},
+        {"host=127.0.0.1 port=1 password='Sek ret99'", "", "Sek ret99", "127.0.0.1"},
+        {"host=127.0.0.1 port=1 password='Sekret99", "", "Sekret99", "unterminated quoted string"},
+        {"host=127.0.0.1 port=1 password Sekret99", "", "Sekret99", "missing \"=\""},
+        {"host=127.0.0.1 port=1 nosuchkey=Sekret99", "", "Sekret99", "invalid connection option"},
+        {"dbname='postgresql://ana:Sekret99@h/erp' host=127.0.0.1 port=1", "", "Sekret99", "127.0.0.1"},
+        {"host=127.0.0.1 port=1 dbname=erp", "Other-Sekret", "Other-Sekret", "127.0.0.1"},
+        {"host=127.0.0.1 port=1 dbname=erp user=o", "o", "Cann***t", "Cannot open database"},
+        {"host=127.0.0.1 port=1 dbname=erp password=o", "", "***pen", "Cannot open database"},
+    };
+    for (const Case &c : cases) {
+        const QString target = QString::fromUtf8(c.target);
+        const QString secret = QString::fromUtf8(c.secret);
+        const QString shown = db::displayTarget(target);
+        EXPECT_FALSE(shown.contains(secret)) << c.target << " -> " << shown.toStdString();
+        try {
+            db::openTarget(target, QString(), QString::fromUtf8(c.password));
+            ADD_FAILURE() << "no error for " << c.target;
+        } catch (const db::Error &e) {
+            EXPECT_FALSE(e.message().contains(secret)) << c.target << ": " << e.what();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.shows))) << c.target << ": " << e.what();
+        }
     }
-    auto backend = db::openTarget(dir.path());
-    ASSERT_EQ(backend->driver(), Driver::SQLite);
-    EXPECT_TRUE(backend->ownsConnection());
-    backend->exec(QStringLiteral("CREATE TABLE orvel_fis.empresa (codigo_empresa INTEGER)"), {});
-    backend->exec(QStringLiteral("CREATE TABLE extra.t (v INTEGER)"), {});
-    backend.reset();
-    for (const char *s : {"orvel", "orvel_fis", "orvel_pec", "orvel_ven", "orvel_mat", "orvel_fin", "orvel_pcp"})
-        EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromLatin1(s) + QStringLiteral(".db")))) << s;
+    // What a target keeps: every option but the password, usable as a connection string.
+    EXPECT_EQ(db::displayTarget(QStringLiteral("postgresql://ana:pw@db1:5433/erp?sslmode=require")),
+              QStringLiteral("user=ana password=*** dbname=erp host=db1 port=5433 sslmode=require"));
+    EXPECT_EQ(db::displayTarget(QStringLiteral("host=db1 application_name='my app'")),
+              QStringLiteral("host=db1 application_name='my app'"));
+}
 
-    // The table lives in its schema's file: visible again on a new connection.
-    auto again = db::openTarget(dir.path());
-    auto rs = again->run(QStringLiteral("SELECT count(*) FROM orvel_fis.empresa"), {});
-    std::vector<QVariant> row;
-    ASSERT_TRUE(rs->next(row));
-    EXPECT_EQ(row[0].toLongLong(), 0);
+// Only the ERP's own schema files, and only when all are there; nothing is ever created.
+TEST(DbTargets, SqliteDirectoryOpensTheSchemaFilesItFinds) {
+    struct Case {
+        const char *name;
+        bool layout;                // the seven schema files
+        QStringList extra;          // other files in the folder
+        const char *missing;        // schema file removed again
+        bool opens;
+    };
+    const Case cases[] = {
+        {"empty folder", false, {}, nullptr, false},
+        {"a folder of other things", false, {QStringLiteral("notes.txt"), QStringLiteral("other.db")}, nullptr, false},
+        {"one schema file missing", true, {}, "orvel_pcp", false},
+        {"ERP layout", true, {}, nullptr, true},
+        {"ERP layout with other .db files and a main.db", true,
+         {QStringLiteral("main.db"), QStringLiteral("temp.db"), QStringLiteral("a.db"), QStringLiteral("b.db"),
+          QStringLiteral("c.db"), QStringLiteral("d.db"), QStringLiteral("e.db")},
+         nullptr, true},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        if (c.layout) createEmptySqliteLayout(dir.path());
+        for (const QString &f : c.extra) {
+            QFile file(dir.filePath(f));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        if (c.missing) QFile::remove(dir.filePath(QString::fromLatin1(c.missing) + QStringLiteral(".db")));
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+        try {
+            auto backend = db::openTarget(dir.path());
+            EXPECT_TRUE(c.opens) << c.name;
+            backend->exec(QStringLiteral("CREATE TABLE orvel_fis.empresa (codigo_empresa INTEGER)"), {});
+            auto rs = backend->run(QStringLiteral("SELECT count(*) FROM pragma_database_list"), {});
+            std::vector<QVariant> row;
+            ASSERT_TRUE(rs->next(row));
+            EXPECT_EQ(row[0].toLongLong(), 8) << c.name;  // main and the seven schemas
+        } catch (const db::Error &e) {
+            EXPECT_FALSE(c.opens) << c.name << ": " << e.what();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("is not an ERP database"))) << e.what();
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), before) << c.name;
+    }
 }
 
 #endif

@@ -19,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "SqliteLayout.h"
 #include "app/ModuleApplication.h"
 #include "controls/Beep.h"
 #include "controls/NumEdit.h"
@@ -212,6 +213,7 @@ struct TitleClickFixture : ConsultFixture {
         ASSERT_TRUE(dir.isValid());
         database = std::make_unique<db::Database>();
         database->setDatabaseName(QStringLiteral("Data_Base"));
+        createEmptySqliteLayout(dir.path());
         database->Params().setValues(QStringLiteral("SERVER NAME"), dir.path());
         query = new db::Query(form);
         query->setDatabaseName(QStringLiteral("Data_Base"));
@@ -514,6 +516,7 @@ TEST_F(PrintFixture, ExportsWorkbookAndPdfWithTheirMessages) {
     QTemporaryDir dir;
     db::Database database;
     database.setDatabaseName(QStringLiteral("Data_Base"));
+    createEmptySqliteLayout(dir.path());
     database.Params().setValues(QStringLiteral("SERVER NAME"), dir.path());
     db::Query q;
     q.setDatabaseName(QStringLiteral("Data_Base"));

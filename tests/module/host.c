@@ -293,6 +293,26 @@ static void scenario_exit_only(void) {
     CHECK(contains(plugin.lastError(), "module released"), "second LibExit: %s", plugin.lastError());
 }
 
+/* Loaded, used and unloaded again, as a host that opens the module for each use does: every
+ * round must give back what it took (the leak checker of a sanitizer build sees it). */
+static void scenario_reload(const char *kind, const char *target, const char *path) {
+    enum { kRounds = 4 };
+    for (int round = 0; round < kRounds; ++round) {
+        if (round > 0) load_plugin(path);
+        Conn c = open_conn(kind, target, 1);
+        clear_session(&c);
+        write_session(&c, "*BDE*LANGUAGE", "2", "1");
+        const char *err = dbsync_conn(&c);
+        CHECK(strcmp(err, "") == 0, "round %d DBSync: %s", round, err);
+        plugin.report(0, false);
+        CHECK(strcmp(plugin.lastError(), "") == 0, "round %d report: %s", round, plugin.lastError());
+        plugin.libexit();
+        CHECK(strcmp(plugin.lastError(), "") == 0, "round %d LibExit: %s", round, plugin.lastError());
+        close_conn(&c);
+        if (round < kRounds - 1) dlclose(plugin.lib);
+    }
+}
+
 int main(int argc, char **argv) {
     if (argc != 5) {
         fprintf(stderr, "usage: %s PLUGIN sqlite|pg TARGET SCENARIO\n", argv[0]);
@@ -305,6 +325,7 @@ int main(int argc, char **argv) {
     else if (strcmp(scenario, "refused") == 0) scenario_refused(kind, target);
     else if (strcmp(scenario, "broken") == 0) scenario_broken(kind, target);
     else if (strcmp(scenario, "exit-only") == 0) scenario_exit_only();
+    else if (strcmp(scenario, "reload") == 0) scenario_reload(kind, target, argv[1]);
     else {
         fprintf(stderr, "unknown scenario %s\n", scenario);
         return 2;

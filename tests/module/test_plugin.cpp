@@ -69,6 +69,7 @@ TEST_P(Plugin, LanguageFromTheSessionParameters) { expectScenario("languages"); 
 TEST_P(Plugin, BadHandlesAreRefusedAndChangeNothing) { expectScenario("refused"); }
 TEST_P(Plugin, ConnectionThatCannotAnswerIsReported) { expectScenario("broken"); }
 TEST_P(Plugin, LibExitWithoutAnythingElse) { expectScenario("exit-only"); }
+TEST_P(Plugin, LoadedAndUnloadedAgain) { expectScenario("reload"); }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Plugin, ::testing::Values("sqlite", "pg"),
                          [](const auto &info) { return std::string(info.param == std::string("pg") ? "PostgreSQL" : "SQLite"); });

@@ -9,10 +9,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <memory>
 
 #include <sqlite3.h>
 
+#include "SqliteLayout.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/SqliteHook.h"
@@ -36,7 +38,7 @@ protected:
             sqlite3_create_function(conn, "fail_after", 2, SQLITE_UTF8, nullptr, failAfter, nullptr, nullptr);
         });
         ASSERT_TRUE(dir.isValid());
-        QDir(dir.path()).mkdir(QStringLiteral("db"));
+        createEmptySqliteLayout(dir.filePath(QStringLiteral("db")));
         database = std::make_unique<db::Database>();
         database->setDatabaseName(QStringLiteral("Export_Test"));
         database->Params().setValues(QStringLiteral("SERVER NAME"), dir.filePath(QStringLiteral("db")));
@@ -99,6 +101,40 @@ TEST_F(QueryExport, CsvWritesNullsDatesNumbersAndQuotes) {
         "-7,,-3.5,2024-01-02,2024-01-02 06:00:00,\"1.234,56\"\n";
     EXPECT_EQ(read(path(QStringLiteral("out.csv"))), expected);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.csv.part"))));
+}
+
+// Characters XML forbids never reach the sheet: one of them makes the whole workbook unreadable.
+TEST_F(QueryExport, XlsxDropsCharactersXmlForbids) {
+    struct Case {
+        const char *expr;   // SQLite expression of the text
+        QString kept;       // what the cell shows
+    };
+    const Case cases[] = {
+        {"'a' || char(1) || 'b'", QStringLiteral("ab")},
+        {"'x' || char(65535) || char(65534) || 'y'", QStringLiteral("xy")},
+        {"char(8) || char(11) || char(12) || char(27) || char(31) || 'z'", QStringLiteral("z")},
+        {"'tab' || char(9) || 'and line' || char(10) || 'end'", QStringLiteral("tab\tand line\nend")},
+        {"'ok ' || char(233) || char(128512)", QStringLiteral("ok é") + QString::fromUcs4(U"\U0001F600", 1)},
+    };
+    QStringList columns;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        columns << QStringLiteral("%1 as \"c%2\"").arg(QString::fromLatin1(cases[i].expr)).arg(i);
+    auto q = open(QStringLiteral("select ") + columns.join(QStringLiteral(", ")));
+    q->Fields(0).setDisplayName(QStringLiteral("head") + QChar(0x7) + QStringLiteral("er"));
+    const QString file = path(QStringLiteral("ctl.xlsx"));
+    ASSERT_EQ(framework::writeQueryXlsx(*q, file), 1);
+    const QString sheet = unzip(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    QXmlStreamReader xml(sheet);
+    QStringList texts;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("t"))
+            texts << xml.readElementText();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    ASSERT_EQ(texts.size(), qsizetype(2 * std::size(cases)));
+    EXPECT_EQ(texts[0], QStringLiteral("header"));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(texts[qsizetype(std::size(cases) + i)], cases[i].kept) << cases[i].expr;
 }
 
 TEST_F(QueryExport, CsvNumbersShowFifteenSignificantDigits) {

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "SqliteLayout.h"
 #include "TestReports.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -15,6 +16,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_db.setDatabaseName(QStringLiteral("Data_Base"));
+        createEmptySqliteLayout(m_dir.path());
         m_db.Params().setValues(QStringLiteral("SERVER NAME"), m_dir.path());
         exec("CREATE TABLE orvel.frete (data_abate DATE, valor REAL, nome TEXT)");
         db::Query ins;

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "SqliteLayout.h"
 #include "SearchDialogHarness.h"
 #include "db/Database.h"
 
@@ -29,6 +30,7 @@ protected:
         ASSERT_TRUE(dir->isValid());
         database = new db::Database();
         database->setDatabaseName(QStringLiteral("Data_Base"));
+        createEmptySqliteLayout(dir->path());
         database->Params().Add(QStringLiteral("SERVER NAME=") + dir->path());
         database->Open();
         exec(QStringLiteral("CREATE TABLE orvel_ven.pessoa_teste (codigo INTEGER, nome TEXT)"));

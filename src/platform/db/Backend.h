@@ -48,7 +48,8 @@ public:
 std::unique_ptr<Backend> adoptSqlite(void *sqlite3Handle);
 std::unique_ptr<Backend> openSqliteDirectory(const QString &dir, const QString &user);
 std::unique_ptr<Backend> adoptPostgres(void *pgconn);
-std::unique_ptr<Backend> openPostgres(const QString &conninfo, const QString &user, const QString &password);
+std::unique_ptr<Backend> openPostgres(const QString &conninfo, const QString &user, const QString &password,
+                                      int lockTimeoutSeconds);
 
 // Rewrites :name / :1 parameters into backend placeholders, leaving string literals,
 // quoted identifiers, comments and :: casts alone. `names` receives the distinct names in

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "db/Backend.h"
+#include "db/PgConnect.h"
 #include "db/Query.h"
 #include "db/Values.h"
 
@@ -30,13 +31,10 @@ Driver driverOfTarget(const QString &target) {
     return Driver::None;
 }
 
-std::unique_ptr<Backend> openTarget(const QString &target, const QString &user, const QString &password) {
-    const QString shown = detail::redactTarget(target);
-    auto fail = [&](const QString &why) {
-        QString msg = QStringLiteral("Cannot open database \"%1\": %2").arg(shown, why);
-        if (!password.isEmpty()) msg.replace(password, QStringLiteral("***"));
-        return Error(msg);
-    };
+std::unique_ptr<Backend> openTarget(const QString &target, const QString &user, const QString &password,
+                                    int lockTimeoutSeconds) {
+    const QString shown = displayTarget(target);
+    auto fail = [&](const QString &why) { return Error(QStringLiteral("Cannot open database \"%1\": %2").arg(shown, why)); };
     switch (driverOfTarget(target)) {
     case Driver::SQLite:
         try {
@@ -46,7 +44,7 @@ std::unique_ptr<Backend> openTarget(const QString &target, const QString &user, 
         }
     case Driver::PostgreSQL:
         try {
-            return openPostgres(target.trimmed(), user, password);
+            return openPostgres(target.trimmed(), user, password, lockTimeoutSeconds);
         } catch (const Error &e) {
             throw fail(e.message());
         }
@@ -93,8 +91,11 @@ void Database::setConnected(bool on) {
 
 void Database::Open() {
     if (m_backend) return;
+    bool ok = false;
+    int lockTimeout = m_params.Values(QStringLiteral("LOCK TIMEOUT")).trimmed().toInt(&ok);
+    if (!ok || lockTimeout < 0) lockTimeout = kDefaultLockTimeoutSeconds;
     m_backend = openTarget(m_params.Values(QStringLiteral("SERVER NAME")), m_params.Values(QStringLiteral("USER NAME")),
-                           m_params.Values(QStringLiteral("PASSWORD")));
+                           m_params.Values(QStringLiteral("PASSWORD")), lockTimeout);
     if (AfterConnect) {
         try {
             AfterConnect(this);

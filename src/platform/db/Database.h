@@ -36,7 +36,8 @@ public:
     void setLoginPrompt(bool v) { m_loginPrompt = v; }
 
     // name=value lines. The connection target is "SERVER NAME": a directory (SQLite layout)
-    // or a libpq URI / key=value string (PostgreSQL). "USER NAME" and "PASSWORD" complete it.
+    // or a libpq URI / key=value string (PostgreSQL). "USER NAME" and "PASSWORD" complete it;
+    // "LOCK TIMEOUT" (seconds, 0: none) bounds lock waits on PostgreSQL, 30 when not set.
     StringList &Params() { return m_params; }
     const StringList &Params() const { return m_params; }
 
@@ -75,8 +76,9 @@ private:
 
 // Opens a backend for a target string (directory → SQLite, postgresql:// or key=value → PostgreSQL).
 // Throws db::Error naming the target when it is neither or cannot be opened.
+// PostgreSQL: lockTimeoutSeconds > 0 bounds every wait on a lock (db/PgConnect.h).
 std::unique_ptr<Backend> openTarget(const QString &target, const QString &user = {},
-                                    const QString &password = {});
+                                    const QString &password = {}, int lockTimeoutSeconds = 30);
 Driver driverOfTarget(const QString &target);  // None when the target names neither backend
 
 }  // namespace db

@@ -6,7 +6,11 @@
 
 #include <deque>
 
+#include <QStringList>
+
 #include "db/Backend.h"
+#include "db/Database.h"
+#include "db/PgConnect.h"
 #include "db/Values.h"
 
 namespace db {
@@ -36,7 +40,20 @@ class PgResult;
 struct PgShared {
     PGconn *conn = nullptr;
     PgResult *streaming = nullptr;  // the result whose rows are still arriving
+    int lockTimeout = 0;            // seconds, 0: none set by us
 };
+
+// A failed statement's text; a lock wait that ran out says so in plain words.
+QString resultError(const PGresult *r, const PgShared &shared) {
+    QString msg = r ? trimmed(PQresultErrorMessage(r)) : QString();
+    if (msg.isEmpty()) msg = trimmed(PQerrorMessage(shared.conn));
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    if (shared.lockTimeout > 0 && state && qstrcmp(state, "55P03") == 0)
+        msg = QStringLiteral("Gave up after waiting %1 s for data another session keeps locked; try again later (%2)")
+                  .arg(shared.lockTimeout)
+                  .arg(msg);
+    return msg;
+}
 
 QVariant cellValue(const PGresult *r, int row, int col, FieldType type) {
     if (PQgetisnull(r, row, col)) return {};
@@ -150,8 +167,7 @@ private:
             finish();
             break;
         default:
-            if (m_error.isEmpty()) m_error = trimmed(PQresultErrorMessage(r));
-            if (m_error.isEmpty()) m_error = trimmed(PQerrorMessage(m_shared->conn));
+            if (m_error.isEmpty()) m_error = resultError(r, *m_shared);
             PQclear(r);
             finish();
             break;
@@ -176,7 +192,7 @@ private:
         if (!m_shared->conn) return;
         while (PGresult *r = PQgetResult(m_shared->conn)) {
             const ExecStatusType st = PQresultStatus(r);
-            if (st == PGRES_FATAL_ERROR && m_error.isEmpty()) m_error = trimmed(PQresultErrorMessage(r));
+            if (st == PGRES_FATAL_ERROR && m_error.isEmpty()) m_error = resultError(r, *m_shared);
             PQclear(r);
         }
     }
@@ -201,8 +217,9 @@ private:
 
 class PgBackend : public Backend {
 public:
-    PgBackend(PGconn *conn, bool own) : m_shared(std::make_shared<PgShared>()), m_own(own) {
+    PgBackend(PGconn *conn, bool own, int lockTimeout = 0) : m_shared(std::make_shared<PgShared>()), m_own(own) {
         m_shared->conn = conn;
+        m_shared->lockTimeout = lockTimeout;
     }
     ~PgBackend() override {
         if (m_shared->streaming) m_shared->streaming->drainIntoBuffer();
@@ -242,8 +259,7 @@ public:
             PQclear(r);
             return;
         }
-        QString msg = r ? trimmed(PQresultErrorMessage(r)) : QString();
-        if (msg.isEmpty()) msg = trimmed(PQerrorMessage(m_shared->conn));
+        const QString msg = resultError(r, *m_shared);
         PQclear(r);
         throw Error(msg);
     }
@@ -305,8 +321,96 @@ std::unique_ptr<Backend> adoptPostgres(void *handle) {
     return std::make_unique<PgBackend>(static_cast<PGconn *>(handle), false);
 }
 
-std::unique_ptr<Backend> openPostgres(const QString &conninfo, const QString &user, const QString &password) {
-    const QByteArray ci = conninfo.toUtf8(), u = user.toUtf8(), pw = password.toUtf8();
+namespace {
+
+struct ParsedTarget {
+    PQconninfoOption *options = nullptr;
+    QString reason;  // why libpq cannot read it, in our words
+    ~ParsedTarget() {
+        if (options) PQconninfoFree(options);
+    }
+};
+
+// libpq's parse errors quote the faulty part of the target, which may be a password: only
+// the kind of fault is passed on.
+QString parseFault(const char *libpqMessage) {
+    static const char *const kinds[] = {
+        "invalid IPv6 host address", "end of string reached when looking for matching \"]\"",
+        "unterminated quoted string", "invalid percent-encoded token", "forbidden value %00",
+        "invalid URI query parameter", "invalid connection option", "extra key/value separator",
+        "unexpected spaces found", "missing \"=\"", "invalid URI", "unexpected character",
+    };
+    const QByteArray m(libpqMessage ? libpqMessage : "");
+    for (const char *k : kinds)
+        if (m.contains(k)) return QString::fromLatin1(k);
+    return QStringLiteral("not a connection string libpq can read");
+}
+
+void parseTarget(const QString &target, ParsedTarget &out) {
+    char *err = nullptr;
+    out.options = PQconninfoParse(target.toUtf8().constData(), &err);
+    if (!out.options) out.reason = parseFault(err);
+    if (err) PQfreemem(err);
+}
+
+QString quotedValue(const QString &v) {
+    bool plain = !v.isEmpty();
+    for (QChar c : v)
+        if (c.isSpace() || c == QLatin1Char('\'') || c == QLatin1Char('\\')) plain = false;
+    if (plain) return v;
+    QString q = v;
+    q.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    q.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+bool isSecret(const char *keyword) { return qstrcmp(keyword, "password") == 0; }
+
+// Drops the lines of a libpq message that hold one of the secrets, whole: replacing the
+// secret inside a line mangles the text. One or two letters occur in any text and tell nothing.
+QString withoutSecrets(const QString &message, const QStringList &secrets) {
+    QStringList kept;
+    for (const QString &line : message.split(QLatin1Char('\n'))) {
+        bool holds = false;
+        for (const QString &s : secrets)
+            if (s.size() >= 3 && line.contains(s)) holds = true;
+        if (!holds) kept << line;
+    }
+    QString out = kept.join(QLatin1Char('\n')).trimmed();
+    return out.isEmpty() ? QStringLiteral("the connection failed") : out;
+}
+
+}  // namespace
+
+QString displayTarget(const QString &target) {
+    const QString t = target.trimmed();
+    if (driverOfTarget(t) != Driver::PostgreSQL) return t;
+    ParsedTarget parsed;
+    parseTarget(t, parsed);
+    if (!parsed.options) return QStringLiteral("<unreadable PostgreSQL connection string>");
+    QStringList parts;
+    for (const PQconninfoOption *o = parsed.options; o->keyword; ++o) {
+        if (!o->val) continue;
+        QString value = QString::fromUtf8(o->val);
+        if (isSecret(o->keyword)) value = QStringLiteral("***");
+        // A database name may itself be a connection string.
+        else if (qstrcmp(o->keyword, "dbname") == 0 && driverOfTarget(value) == Driver::PostgreSQL) value = displayTarget(value);
+        parts << QString::fromLatin1(o->keyword) + QLatin1Char('=') + quotedValue(value);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+pg_conn *connectPostgres(const QString &target, const QString &user, const QString &password, int lockTimeoutSeconds) {
+    const QString t = target.trimmed();
+    auto fail = [](const QString &why) { return Error(why); };
+    ParsedTarget parsed;
+    parseTarget(t, parsed);
+    if (!parsed.options) throw fail(QStringLiteral("the connection string is malformed (%1)").arg(parsed.reason));
+    QStringList secrets{password};
+    for (const PQconninfoOption *o = parsed.options; o->keyword; ++o)
+        if (isSecret(o->keyword) && o->val) secrets << QString::fromUtf8(o->val);
+
+    const QByteArray ci = t.toUtf8(), u = user.toUtf8(), pw = password.toUtf8();
     std::vector<const char *> keys{"dbname", "client_encoding", "fallback_application_name"};
     std::vector<const char *> vals{ci.constData(), "UTF8", "freight"};
     if (!user.isEmpty()) { keys.push_back("user"); vals.push_back(u.constData()); }
@@ -314,17 +418,31 @@ std::unique_ptr<Backend> openPostgres(const QString &conninfo, const QString &us
     keys.push_back(nullptr);
     vals.push_back(nullptr);
     PGconn *conn = PQconnectdbParams(keys.data(), vals.data(), 1);
-    if (!conn) throw Error(QStringLiteral("Out of memory connecting to PostgreSQL"));
+    if (!conn) throw fail(QStringLiteral("out of memory"));
     if (PQstatus(conn) != CONNECTION_OK) {
-        QString msg = trimmed(PQerrorMessage(conn));
+        const QString msg = withoutSecrets(trimmed(PQerrorMessage(conn)), secrets);
         PQfinish(conn);
-        if (!password.isEmpty()) msg.replace(password, QStringLiteral("***"));
-        throw Error(msg);
+        throw fail(msg);
     }
-    auto backend = std::make_unique<PgBackend>(conn, true);
-    // Dates come back as ISO text whatever the server's default style.
-    backend->exec(QStringLiteral("SET DateStyle TO ISO, YMD"), {});
-    return backend;
+    // Dates come back as ISO text whatever the server's default style; a lock held elsewhere
+    // is waited for only so long.
+    QByteArray setup = "SET DateStyle TO ISO, YMD";
+    if (lockTimeoutSeconds > 0) setup += "; SET lock_timeout = " + QByteArray::number(qint64(lockTimeoutSeconds) * 1000);
+    PGresult *r = PQexec(conn, setup.constData());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const QString msg = ok ? QString() : withoutSecrets(trimmed(PQresultErrorMessage(r)), secrets);
+    PQclear(r);
+    if (!ok) {
+        PQfinish(conn);
+        throw fail(msg);
+    }
+    return conn;
+}
+
+std::unique_ptr<Backend> openPostgres(const QString &conninfo, const QString &user, const QString &password,
+                                      int lockTimeoutSeconds) {
+    return std::make_unique<PgBackend>(connectPostgres(conninfo, user, password, lockTimeoutSeconds), true,
+                                       lockTimeoutSeconds);
 }
 
 }  // namespace db

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QUrl>
 #include <unistd.h>
 #include <pwd.h>
 
@@ -323,8 +324,17 @@ std::unique_ptr<Backend> adoptSqlite(void *handle) {
 std::unique_ptr<Backend> openSqliteDirectory(const QString &dir, const QString &user) {
     const QFileInfo info(dir);
     if (!info.isDir()) throw Error(QStringLiteral("Database directory \"%1\" does not exist").arg(dir));
+    // Only the ERP's schema files, and only when all are there: a folder that is not an ERP
+    // database gets no files of ours (db init creates them), and other *.db files are not ours.
+    const QDir d(info.absoluteFilePath());
+    for (const char *schema : kSchemas) {
+        const QString file = d.absoluteFilePath(QString::fromLatin1(schema) + QStringLiteral(".db"));
+        if (!QFileInfo(file).isFile())
+            throw Error(QStringLiteral("\"%1\" is not an ERP database: %2 is missing (freight db init creates one)")
+                            .arg(dir, file));
+    }
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         const QString msg = db ? errorText(db) : QStringLiteral("out of memory");
         sqlite3_close_v2(db);
         throw Error(msg);
@@ -333,22 +343,16 @@ std::unique_ptr<Backend> openSqliteDirectory(const QString &dir, const QString &
     sqlite3_busy_timeout(db, 5000);
     sqlite3_extended_result_codes(db, 1);
 
-    // The ERP's schemas, plus any other schema file the directory holds.
-    QStringList schemas;
-    for (const char *s : kSchemas) schemas << QString::fromLatin1(s);
-    const QDir d(info.absoluteFilePath());
-    for (const QString &f : d.entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name)) {
-        const QString name = f.left(f.size() - 3);
-        if (!name.isEmpty() && !schemas.contains(name, Qt::CaseInsensitive)) schemas << name;
-    }
-    for (const QString &schema : schemas) {
-        QString quoted = schema;
-        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    for (const char *schema : kSchemas) {
+        const QString file = d.absoluteFilePath(QString::fromLatin1(schema) + QStringLiteral(".db"));
+        // mode=rw: a file that vanished since is an error, never a new empty database.
+        const QString uri = QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(file, "/")) +
+                            QStringLiteral("?mode=rw");
         try {
-            backend->exec(QStringLiteral("ATTACH DATABASE ?1 AS \"%1\"").arg(quoted),
-                          {BoundParam{ParamType::Text, d.absoluteFilePath(schema + QStringLiteral(".db"))}});
+            backend->exec(QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(QLatin1String(schema)),
+                          {BoundParam{ParamType::Text, uri}});
         } catch (const Error &e) {
-            throw Error(QStringLiteral("Cannot attach \"%1\": %2").arg(d.absoluteFilePath(schema + QStringLiteral(".db")), e.message()));
+            throw Error(QStringLiteral("Cannot attach \"%1\": %2").arg(file, e.message()));
         }
     }
     runHook(db, user.isEmpty() ? osUser() : user);

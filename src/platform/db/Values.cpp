@@ -67,20 +67,4 @@ QString plainNumber(double v) {
     return s;
 }
 
-QString redactTarget(const QString &target) {
-    QString t = target;
-    // URI: scheme://user:password@host...
-    static const QRegularExpression uriPw(QStringLiteral("^(\\w+://[^:/@?]*):[^@/?]*@"));
-    t.replace(uriPw, QStringLiteral("\\1:***@"));
-    // URI query: ?password=...&
-    static const QRegularExpression queryPw(QStringLiteral("([?&]password=)[^&]*"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    t.replace(queryPw, QStringLiteral("\\1***"));
-    // key=value: password = 'quoted value' or bare value
-    static const QRegularExpression kvPw(QStringLiteral("(\\bpassword\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'|\\S*)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    if (!t.contains(QLatin1String("://"))) t.replace(kvPw, QStringLiteral("\\1***"));
-    return t;
-}
-
 }  // namespace db::detail

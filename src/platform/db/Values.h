@@ -16,7 +16,5 @@ QDateTime parseDateTime(const QString &s);    // yyyy-MM-dd[ T]HH:mm:ss[.f][zone
 bool looksLikeDate(const QString &s);         // exactly yyyy-MM-dd
 bool looksLikeDateTime(const QString &s);     // yyyy-MM-dd HH:MM:SS (fraction allowed)
 QString plainNumber(double v);                // 1.5, 100, no exponent for ordinary magnitudes
-// Removes a password from a libpq URI or key=value string so the target can be named in messages.
-QString redactTarget(const QString &target);
 
 }  // namespace db::detail

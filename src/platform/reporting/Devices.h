@@ -36,8 +36,8 @@ int exportPng(Report &report, const QString &pattern, int dpi);
 // Direct PDF writer: fonts embedded as subsets (CIDFontType2, Identity-H, ToUnicode, so text is
 // selectable and searchable), content streams compressed, images as Flate (lossless) or DCT
 // (JPEG, when imageQuality > 0) XObjects. Outline entries become bookmarks.
-// Pages are streamed to "<file>.part", renamed to <file> by finish(); a failed or abandoned
-// writer removes the partial file. Throws rpt::Error on I/O failure.
+// Pages are streamed to a private staging file beside <file> (files::AtomicFile), renamed to
+// <file> by finish(); a failed or abandoned writer removes it. Throws rpt::Error on I/O failure.
 class PdfWriter {
 public:
     struct Options {

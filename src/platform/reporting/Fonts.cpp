@@ -1,5 +1,6 @@
 #include "reporting/Fonts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -106,6 +107,14 @@ struct FontLoader {
         return f;
     }
 };
+
+FontFace::~FontFace() {
+    if (m_font) hb_font_destroy(m_font);
+    if (m_face) hb_face_destroy(m_face);
+    delete m_cache;
+    // Only while the application lives: at process exit Qt's font database may be gone.
+    if (m_qtFontId >= 0 && QCoreApplication::instance()) QFontDatabase::removeApplicationFont(m_qtFontId);
+}
 
 const FontFace *FontFace::get(const QString &family, bool bold, bool italic) {
     static std::mutex mutex;

@@ -15,6 +15,11 @@ class FontFace {
 public:
     // Shared face for a family and style; throws rpt::Error when no font file is found.
     static const FontFace *get(const QString &family, bool bold, bool italic);
+    // Frees the HarfBuzz objects and lets Qt forget the font file: a host that loads and
+    // unloads the plug-in gets back what each load took.
+    ~FontFace();
+    FontFace(const FontFace &) = delete;
+    FontFace &operator=(const FontFace &) = delete;
 
     QString requestedFamily() const { return m_family; }
     bool bold() const { return m_bold; }

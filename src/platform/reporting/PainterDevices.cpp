@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include "files/OutputFile.h"
 #include "reporting/Devices.h"
 #include "reporting/Fonts.h"
 #include "reporting/Generator.h"
@@ -130,8 +131,13 @@ QImage pageImage(const Page &page, int dpi) {
 }
 
 void writePng(const Page &page, const QString &file, int dpi) {
-    if (!pageImage(page, dpi).save(file, "PNG"))
-        throw Error(QStringLiteral("Cannot write %1").arg(file));
+    try {
+        files::AtomicFile out(file);
+        if (!pageImage(page, dpi).save(out.path(), "PNG")) throw Error(QStringLiteral("Cannot write %1").arg(file));
+        out.commit();
+    } catch (const files::FileError &e) {
+        throw Error(e.message());
+    }
 }
 
 int exportPng(Report &report, const QString &pattern, int dpi) {

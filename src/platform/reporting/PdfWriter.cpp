@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <string>
 #include <zlib.h>
 
+#include "files/OutputFile.h"
 #include "reporting/Devices.h"
 #include "reporting/Fonts.h"
 #include "reporting/Generator.h"
@@ -93,7 +95,8 @@ struct FontState {
 }  // namespace
 
 struct PdfWriter::Impl {
-    QString file, part;
+    QString file;
+    std::unique_ptr<files::AtomicFile> out;
     Options opt;
     std::FILE *fp = nullptr;
     long long offset = 0;
@@ -115,11 +118,13 @@ struct PdfWriter::Impl {
     }
 
     void write(const char *data, size_t n) {
-        if (n && std::fwrite(data, 1, n, fp) != n)
-            throw Error(QStringLiteral("Cannot write %1").arg(file));
+        if (n && std::fwrite(data, 1, n, fp) != n) failed();
         offset += (long long)n;
     }
     void write(const std::string &s) { write(s.data(), s.size()); }
+    [[noreturn]] void failed() const {
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(file, files::systemError(errno)));
+    }
 
     void beginObj(int n) {
         offsets[size_t(n)] = offset;
@@ -696,20 +701,21 @@ struct PdfWriter::Impl {
         x += "\n%%EOF\n";
         write(x);
 
-        if (std::fflush(fp) != 0 || std::ferror(fp))
-            throw Error(QStringLiteral("Cannot write %1").arg(file));
+        if (std::fflush(fp) != 0 || std::ferror(fp)) failed();
         const int rc = std::fclose(fp);
         fp = nullptr;
-        if (rc != 0) throw Error(QStringLiteral("Cannot write %1").arg(file));
-        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) != 0)
-            throw Error(QStringLiteral("Cannot write %1").arg(file));
+        if (rc != 0) failed();
+        try {
+            out->commit();
+        } catch (const files::FileError &e) {
+            throw Error(e.message());
+        }
         finished = true;
     }
 
     ~Impl() {
         if (zInit) deflateEnd(&zs);
         if (fp) std::fclose(fp);
-        if (!finished) std::remove(QFile::encodeName(part).constData());
     }
 };
 
@@ -717,13 +723,14 @@ PdfWriter::PdfWriter(const QString &file) : PdfWriter(file, Options{}) {}
 
 PdfWriter::PdfWriter(const QString &file, const Options &options) : d(std::make_unique<Impl>()) {
     d->file = file;
-    d->part = file + QStringLiteral(".part");
     d->opt = options;
-    d->fp = std::fopen(QFile::encodeName(d->part).constData(), "wb");
-    if (!d->fp) {
-        d->finished = true;  // nothing of ours to remove
-        throw Error(QStringLiteral("Cannot write %1").arg(file));
+    try {
+        d->out = std::make_unique<files::AtomicFile>(file);
+    } catch (const files::FileError &e) {
+        throw Error(e.message());
     }
+    d->fp = std::fopen(d->out->nativePath().constData(), "wbx");
+    if (!d->fp) d->failed();
     std::setvbuf(d->fp, nullptr, _IOFBF, 1 << 20);
     d->reserve();  // 1: catalog
     d->reserve();  // 2: page tree

@@ -1,0 +1,492 @@
+// `freight` under faults, on a demo database of each backend: signals mid-report, a file-size
+// limit, two runs writing one path, the server dropping the connection mid-stream, a lock held
+// elsewhere; and (backend-independent, SQLite build only) targets that must be refused,
+// passwords that must never show, a standard output that cannot be written, an interrupted
+// demo build. The runs are real processes of the built command.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <fcntl.h>
+#include <libpq-fe.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "erpdb/ErpDb.h"
+#include "pg/PgTestDb.h"
+
+namespace {
+
+#ifdef FREIGHT_FAULTS_POSTGRES
+constexpr bool kPostgres = true;
+#else
+constexpr bool kPostgres = false;
+#endif
+
+// Large enough that every output takes a while to write, small enough to build in seconds.
+constexpr int kOrders = 1500;
+
+struct Outcome {
+    int exitCode = -1;  // when it exited
+    int signal = 0;     // when a signal ended it
+    QString out, err;
+};
+
+struct Launch {
+    Launch(const QStringList &a) : args(a) {}  // NOLINT: a command line is a launch
+    QStringList args;
+    QList<QPair<QByteArray, QByteArray>> env;
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+    QString stdoutPath;  // default: a file of its own
+};
+
+// One run of the built command, as its own process: fork/exec, so the test sees the signal that
+// ended it and can set limits.
+class Child {
+public:
+    Child(const QString &scratch, const Launch &l) {
+        static int counter = 0;
+        const QString base = QDir(scratch).filePath(QStringLiteral("run-%1").arg(++counter));
+        m_outPath = l.stdoutPath.isEmpty() ? base + QStringLiteral(".out") : l.stdoutPath;
+        m_errPath = base + QStringLiteral(".err");
+        const QByteArray exe = FREIGHT_BINARY_DIR "/bin/freight";
+        std::vector<QByteArray> argv{exe};
+        for (const QString &a : l.args) argv.push_back(a.toUtf8());
+        const QByteArray out = QFile::encodeName(m_outPath), err = QFile::encodeName(m_errPath);
+        m_pid = fork();
+        if (m_pid == 0) {
+            std::vector<char *> ptrs;
+            for (QByteArray &a : argv) ptrs.push_back(a.data());
+            ptrs.push_back(nullptr);
+            const int o = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = ::open(err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (o < 0 || e < 0) _exit(120);
+            dup2(o, 1);
+            dup2(e, 2);
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            for (const auto &kv : l.env) setenv(kv.first.constData(), kv.second.constData(), 1);
+            if (l.fileSizeLimit != RLIM_INFINITY) {
+                rlimit lim{l.fileSizeLimit, l.fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &lim);
+            }
+            execv(ptrs[0], ptrs.data());
+            _exit(121);
+        }
+    }
+    ~Child() {
+        if (m_pid > 0 && !m_done) {
+            ::kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return m_pid; }
+    bool running() {
+        if (m_done) return false;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            finish(status);
+            return false;
+        }
+        return true;
+    }
+    void signal(int sig) { ::kill(m_pid, sig); }
+    Outcome wait() {
+        if (!m_done) {
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+            finish(status);
+        }
+        return m_outcome;
+    }
+
+private:
+    void finish(int status) {
+        m_done = true;
+        if (WIFEXITED(status)) m_outcome.exitCode = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) m_outcome.signal = WTERMSIG(status);
+        m_outcome.out = readText(m_outPath);
+        m_outcome.err = readText(m_errPath);
+    }
+    static QString readText(const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    pid_t m_pid = -1;
+    bool m_done = false;
+    Outcome m_outcome;
+    QString m_outPath, m_errPath;
+};
+
+QStringList hiddenEntries(const QString &dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        .filter(QRegularExpression(QStringLiteral("^\\.")));
+}
+
+// Sees a folder's new entries as they are made: a signal sent on the event lands while the run
+// is still writing, even for an output that takes only milliseconds.
+class Watch {
+public:
+    explicit Watch(const QString &dir) {
+        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(m_fd, QFile::encodeName(dir).constData(), IN_CREATE);
+    }
+    ~Watch() { ::close(m_fd); }
+    // True once an entry named "<prefix>..." appeared while the child still ran.
+    bool waitFor(const QString &prefix, Child &c, int timeoutMs = 60000) {
+        const QByteArray want = QFile::encodeName(prefix);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 5) > 0) {
+                alignas(inotify_event) char buf[4096];
+                const ssize_t n = ::read(m_fd, buf, sizeof buf);
+                for (ssize_t off = 0; off < n;) {
+                    const auto *e = reinterpret_cast<const inotify_event *>(buf + off);
+                    off += ssize_t(sizeof(inotify_event) + e->len);
+                    if (e->len && QByteArray(e->name).startsWith(want)) return true;
+                }
+            }
+            if (!c.running()) return false;
+        }
+        return false;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+QByteArray readAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+struct Format {
+    const char *option;
+    const char *file;  // output name (a folder for PNG)
+};
+const Format kFormats[] = {{"--csv", "out.csv"}, {"--xlsx", "out.xlsx"}, {"--pdf", "out.pdf"}, {"--png", "pages"}};
+
+class ReportFaults : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        scratchDir = new QTemporaryDir;
+        if (kPostgres) {
+            pg = new PgTestDb;
+            if (!pg->available()) return;
+            target = pg->conninfo();
+        } else {
+            target = scratchDir->filePath(QStringLiteral("erp"));
+        }
+        erpdb::generateDemo(target, kOrders, 3);
+    }
+    static void TearDownTestSuite() {
+        delete pg;
+        pg = nullptr;
+        delete scratchDir;
+        scratchDir = nullptr;
+    }
+    void SetUp() override {
+        if (kPostgres && !pg->available()) GTEST_SKIP() << pg->skipReason().toStdString();
+        ASSERT_TRUE(work.isValid());
+    }
+
+    static QStringList report(const QStringList &more) {
+        return QStringList{QStringLiteral("report"), QStringLiteral("--database"), target, QStringLiteral("--from"),
+                           erpdb::demoPeriodFirst().toString(Qt::ISODate), QStringLiteral("--to"),
+                           erpdb::demoPeriodLast().toString(Qt::ISODate)} +
+               more;
+    }
+    Outcome run(const Launch &l) {
+        Child c(work.path(), l);
+        return c.wait();
+    }
+    QString path(const char *name) const { return work.filePath(QString::fromUtf8(name)); }
+
+    static inline QTemporaryDir *scratchDir = nullptr;
+    static inline PgTestDb *pg = nullptr;
+    static inline QString target;
+    QTemporaryDir work;
+};
+
+// A terminating signal mid-report removes what the run was writing, leaves an earlier output
+// as it was, and ends the process by that signal.
+TEST_F(ReportFaults, SignalMidReportLeavesNothingBehind) {
+    for (const Format &f : kFormats) {
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            const QString out = path(f.file);
+            const bool png = QByteArray(f.option) == "--png";
+            if (png) QDir().mkpath(out);
+            else writeAll(out, "earlier output");
+            Watch watch(png ? out : work.path());
+            Child c(work.path(), {report({QString::fromUtf8(f.option), out})});
+            const QString staging = QStringLiteral(".") + (png ? QStringLiteral("page") : QString::fromUtf8(f.file)) + QLatin1Char('.');
+            ASSERT_TRUE(watch.waitFor(staging, c)) << f.option << ": no staging seen; " << c.wait().err.toStdString();
+            c.signal(sig);
+            const Outcome r = c.wait();
+            EXPECT_EQ(r.signal, sig) << f.option << " exit " << r.exitCode << ": " << r.err.toStdString();
+            EXPECT_TRUE(hiddenEntries(work.path()).isEmpty())
+                << f.option << " signal " << sig << ": " << hiddenEntries(work.path()).join(u' ').toStdString();
+            if (png) {
+                EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                    << "signal " << sig << ": " << hiddenEntries(out).join(u' ').toStdString();
+                QDir(out).removeRecursively();
+            } else {
+                EXPECT_EQ(readAll(out), QByteArray("earlier output")) << f.option << " signal " << sig;
+            }
+        }
+    }
+}
+
+// Past a file-size limit the write fails with a message and exit code 2, instead of SIGXFSZ
+// killing the process without a word.
+TEST_F(ReportFaults, FileSizeLimitIsAMessage) {
+    for (const Format &f : kFormats) {
+        // The workbook library ignores failed writes to its own temporary files: with a limit
+        // it writes a valid workbook short of rows, which this check cannot see yet.
+        if (QByteArray(f.option) == "--xlsx") continue;
+        const QString out = path(f.file);
+        const bool png = QByteArray(f.option) == "--png";
+        if (!png) writeAll(out, "earlier output");
+        Launch l{report({QString::fromUtf8(f.option), out})};
+        l.fileSizeLimit = 48 * 1024;
+        const Outcome r = run(l);
+        EXPECT_EQ(r.signal, 0) << f.option;
+        EXPECT_EQ(r.exitCode, 2) << f.option << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("cannot write"), Qt::CaseInsensitive)) << f.option << ": " << r.err.toStdString();
+        EXPECT_TRUE(hiddenEntries(work.path()).isEmpty()) << f.option;
+        if (png) {
+            QDir(out).removeRecursively();
+        } else {
+            EXPECT_EQ(readAll(out), QByteArray("earlier output")) << f.option;
+        }
+    }
+}
+
+// Two runs writing one path: both succeed, and the file is whole: one run's complete output.
+TEST_F(ReportFaults, TwoRunsOnOnePathLeaveOneWholeFile) {
+    const QString midPeriod = erpdb::demoPeriodFirst().addDays(20).toString(Qt::ISODate);
+    for (const Format &f : kFormats) {
+        if (QByteArray(f.option) == "--png") continue;
+        const QString out = path(f.file);
+        QStringList shorter = report({QString::fromUtf8(f.option), out});
+        shorter[shorter.indexOf(QStringLiteral("--to")) + 1] = midPeriod;
+        Child a(work.path(), {report({QString::fromUtf8(f.option), out})});
+        Child b(work.path(), {shorter});
+        const Outcome ra = a.wait(), rb = b.wait();
+        ASSERT_EQ(ra.exitCode, 0) << ra.err.toStdString();
+        ASSERT_EQ(rb.exitCode, 0) << rb.err.toStdString();
+        static const QRegularExpression count(QStringLiteral("\\((\\d+) (rows|pages)\\)"));
+        const qint64 na = count.match(ra.out).captured(1).toLongLong(), nb = count.match(rb.out).captured(1).toLongLong();
+        ASSERT_NE(na, nb) << "the two runs must write different outputs";
+        qint64 found = -1;
+        if (QByteArray(f.option) == "--csv") {
+            const QByteArray data = readAll(out);
+            EXPECT_TRUE(data.endsWith('\n'));
+            EXPECT_EQ(data.count('\0'), 0);
+            found = data.count('\n') - 1;
+        } else if (QByteArray(f.option) == "--xlsx") {
+            QProcess p;
+            p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), out, QStringLiteral("xl/worksheets/sheet1.xml")});
+            p.waitForFinished(60000);
+            EXPECT_EQ(p.exitCode(), 0);
+            found = p.readAllStandardOutput().count("<row ") - 1;
+        } else {
+            QProcess p;
+            p.start(QStringLiteral("pdfinfo"), {out});
+            p.waitForFinished(60000);
+            EXPECT_EQ(p.exitCode(), 0);
+            EXPECT_TRUE(p.readAllStandardError().isEmpty());
+            found = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).toLongLong();
+        }
+        EXPECT_TRUE(found == na || found == nb) << f.option << ": " << found << " not " << na << " or " << nb;
+        EXPECT_TRUE(hiddenEntries(work.path()).isEmpty()) << f.option;
+    }
+}
+
+#ifdef FREIGHT_FAULTS_POSTGRES
+
+// The server ends the report's session mid-stream: a message, exit code 2, and an earlier output
+// left as it was.
+TEST_F(ReportFaults, ServerDroppingTheSessionMidStream) {
+    for (const Format &f : kFormats) {
+        if (QByteArray(f.option) == "--png") continue;
+        const QString out = path(f.file);
+        writeAll(out, "earlier output");
+        Watch watch(work.path());
+        Child c(work.path(), {report({QString::fromUtf8(f.option), out})});
+        ASSERT_TRUE(watch.waitFor(QStringLiteral(".") + QString::fromUtf8(f.file) + QLatin1Char('.'), c)) << c.wait().err.toStdString();
+        pg->admin(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1' "
+                                 "AND pid <> pg_backend_pid()")
+                      .arg(pg->name()));
+        const Outcome r = c.wait();
+        if (r.exitCode == 0) {  // the rows had all arrived already: a whole, new file
+            EXPECT_NE(readAll(out), QByteArray("earlier output")) << f.option;
+        } else {
+            EXPECT_EQ(r.exitCode, 2) << f.option << " signal " << r.signal << ": " << r.err.toStdString();
+            EXPECT_FALSE(r.err.trimmed().isEmpty()) << f.option;
+            EXPECT_EQ(readAll(out), QByteArray("earlier output")) << f.option;
+        }
+        EXPECT_TRUE(hiddenEntries(work.path()).isEmpty()) << f.option;
+    }
+}
+
+// A lock held by another session is waited for only as long as the setting says.
+TEST_F(ReportFaults, LockHeldElsewhereEndsInAClearMessage) {
+    PGconn *holder = PQconnectdb(target.toUtf8().constData());
+    ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
+    PQclear(PQexec(holder, "BEGIN"));
+    PGresult *r = PQexec(holder, "LOCK TABLE orvel_pec.lote_abate IN ACCESS EXCLUSIVE MODE");
+    ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK);
+    PQclear(r);
+    Launch l{report({QStringLiteral("--csv"), path("locked.csv")})};
+    l.env = {{"FREIGHT_LOCK_TIMEOUT", "1"}};
+    QElapsedTimer t;
+    t.start();
+    const Outcome o = run(l);
+    PQclear(PQexec(holder, "ROLLBACK"));
+    PQfinish(holder);
+    EXPECT_EQ(o.exitCode, 2) << o.err.toStdString();
+    EXPECT_TRUE(o.err.contains(QStringLiteral("waiting 1 s"))) << o.err.toStdString();
+    EXPECT_LT(t.elapsed(), 30000);
+    EXPECT_FALSE(QFile::exists(path("locked.csv")));
+}
+
+#else  // backend-independent cases, once
+
+// Targets that must be refused with a clear message and exit code 2, leaving the database and
+// the folder as they were.
+TEST_F(ReportFaults, TargetsThatAreRefused) {
+    const QString plain = path("not-erp");
+    QDir().mkpath(plain);
+    writeAll(plain + QStringLiteral("/notes.txt"), "mine");
+    const QString dbFile = QDir(target).filePath(QStringLiteral("orvel_pec.db"));
+    const QByteArray dbBefore = readAll(dbFile);
+    const QString link = path("link-to-db.csv");
+    ASSERT_TRUE(QFile::link(dbFile, link));
+    struct Case {
+        QStringList args;
+        const char *message;
+    };
+    auto with = [](const QString &db, const QStringList &more) {
+        QStringList a = report(more);
+        a[a.indexOf(QStringLiteral("--database")) + 1] = db;
+        return a;
+    };
+    const QString csv = path("x.csv");
+    const Case cases[] = {
+        {with(QString(), {"--csv", csv}), "--database needs a target"},
+        {with(QStringLiteral("  "), {"--csv", csv}), "--database needs a target"},
+        {with(plain, {"--csv", csv}), "is not an ERP database"},
+        {report({"--pdf", dbFile}), "is a file of the database"},
+        {report({"--csv", link}), "is a file of the database"},
+        {report({"--supplier", "987654321", "--csv", csv}), "there is no supplier with code 987654321"},
+        {report({"--carrier", "987654321", "--csv", csv}), "there is no carrier with code 987654321"},
+        {report({"--city", "987654321", "--csv", csv}), "there is no city with code 987654321"},
+        {{"view", "--database", plain}, "no ERP database here"},
+        {{"view", "--database", ""}, "--database needs a target"},
+    };
+    for (const Case &c : cases) {
+        const Outcome r = run({c.args});
+        EXPECT_EQ(r.exitCode, 2) << c.args.join(u' ').toStdString() << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << c.message << " / " << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(csv)) << c.message;
+    }
+    EXPECT_EQ(QDir(plain).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("notes.txt")});
+    EXPECT_EQ(readAll(dbFile), dbBefore);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    // Files that are not the ERP's, a main.db among them, are left alone and do not get in the way.
+    const QStringList strangers{QStringLiteral("main.db"), QStringLiteral("temp.db"), QStringLiteral("x1.db"),
+                                QStringLiteral("x2.db"), QStringLiteral("x3.db")};
+    for (const QString &s : strangers) writeAll(QDir(target).filePath(s), "");
+    const Outcome ok = run({report({QStringLiteral("--csv"), csv})});
+    for (const QString &s : strangers) QFile::remove(QDir(target).filePath(s));
+    EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+}
+
+// A password never shows, whichever command fails on the target and however malformed it is.
+TEST_F(ReportFaults, PasswordsNeverShowInCommandMessages) {
+    const char *const targets[] = {
+        "postgresql://ana:Sekret99@[::1/erp",
+        "postgresql://ana:Sek%zzret99@127.0.0.1:1/erp",
+        "postgresql://ana:Sekret99@127.0.0.1:1/erp",
+        "postgresql://ana@127.0.0.1:1/erp?password=Sekret99",
+        "host=127.0.0.1 port=1 dbname=erp password=Sekret99",
+        "host=127.0.0.1 port=1 password='Sekret99",
+        "host=127.0.0.1 port=1 nosuchkey=Sekret99",
+    };
+    for (const char *t : targets) {
+        const QString target = QString::fromUtf8(t);
+        const QList<QStringList> commands{
+            report({QStringLiteral("--csv"), path("p.csv")}),
+            {QStringLiteral("db"), QStringLiteral("init"), target},
+            {QStringLiteral("db"), QStringLiteral("demo"), target, QStringLiteral("--orders"), QStringLiteral("1")},
+            {QStringLiteral("view"), QStringLiteral("--database"), target},
+        };
+        for (QStringList args : commands) {
+            const qsizetype i = args.indexOf(ReportFaults::target);
+            if (i >= 0) args[i] = target;
+            const Outcome r = run({args});
+            EXPECT_EQ(r.exitCode, 2) << t << " " << args.first().toStdString() << ": " << r.err.toStdString();
+            EXPECT_FALSE((r.err + r.out).contains(QStringLiteral("ret99"))) << t << ": " << r.err.toStdString();
+            EXPECT_FALSE(r.err.trimmed().isEmpty()) << t;
+        }
+    }
+}
+
+// What a script reads must arrive: a standard output that cannot take it is a failure.
+TEST_F(ReportFaults, UnwritableStandardOutputFails) {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+    Launch l{report({QStringLiteral("--csv"), path("s.csv")})};
+    l.stdoutPath = QStringLiteral("/dev/full");
+    const Outcome r = run(l);
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("cannot write to standard output"))) << r.err.toStdString();
+}
+
+// An interrupted demo build removes its building folder and leaves no database behind.
+TEST_F(ReportFaults, InterruptedDemoBuildLeavesNothing) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        const QString demo = path("demo");
+        Watch watch(work.path());
+        Child c(work.path(), {{QStringLiteral("db"), QStringLiteral("demo"), demo, QStringLiteral("--orders"),
+                               QStringLiteral("2000000")}});
+        ASSERT_TRUE(watch.waitFor(QStringLiteral(".demo."), c)) << c.wait().err.toStdString();
+        QThread::msleep(200);  // well into the rows
+        c.signal(sig);
+        const Outcome r = c.wait();
+        EXPECT_EQ(r.signal, sig) << r.err.toStdString();
+        EXPECT_TRUE(hiddenEntries(work.path()).isEmpty()) << hiddenEntries(work.path()).join(u' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(demo));
+    }
+}
+
+#endif
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

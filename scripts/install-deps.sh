@@ -13,6 +13,7 @@ PKGS=(
   poppler-utils xvfb xauth
   unzip python3 ccache
   qt6-translations-l10n
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

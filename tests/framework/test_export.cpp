@@ -20,6 +20,7 @@
 
 #include <sqlite3.h>
 
+#include "SqliteLayout.h"
 #include "app/ModuleApplication.h"
 #include "controls/SpeedButton.h"
 #include "db/Database.h"
@@ -60,7 +61,7 @@ protected:
             sqlite3_create_function(conn, "fail_after", 2, SQLITE_UTF8, nullptr, failAfter, nullptr, nullptr);
         });
         ASSERT_TRUE(tmp.isValid());
-        QDir(tmp.path()).mkdir(QStringLiteral("db"));
+        createEmptySqliteLayout(tmp.filePath(QStringLiteral("db")));
         QDir(tmp.path()).mkdir(QStringLiteral("out"));
         out = QDir(tmp.filePath(QStringLiteral("out")));
         database = std::make_unique<db::Database>();

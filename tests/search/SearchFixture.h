@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "SqliteLayout.h"
 #include "SearchDialogHarness.h"
 #include "db/Database.h"
 
@@ -19,6 +20,7 @@ protected:
         ASSERT_TRUE(dir->isValid());
         database = new db::Database();
         database->setDatabaseName(QStringLiteral("Data_Base"));
+        createEmptySqliteLayout(dir->path());
         database->Params().Add(QStringLiteral("SERVER NAME=") + dir->path());
         database->Open();
         exec(QStringLiteral("CREATE TABLE orvel_ven.pessoa_teste (codigo INTEGER, nome TEXT, uf TEXT)"));

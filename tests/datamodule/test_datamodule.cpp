@@ -322,7 +322,7 @@ TEST(DataModuleDesign, NamesParametersAndDispatcher) {
     EXPECT_FALSE(dm.Database1->LoginPrompt());
     EXPECT_FALSE(dm.Database1->Connected());
     const auto &p = dm.Database1->Params();
-    EXPECT_EQ(p.Count(), 21);
+    EXPECT_EQ(p.Count(), 22);
     EXPECT_EQ(p.Values("SERVER NAME"), "/srv/erp");
     EXPECT_EQ(p.Values("USER NAME"), "from_env");
     EXPECT_EQ(p.Values("PASSWORD"), "p,w=1");

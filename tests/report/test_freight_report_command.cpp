@@ -187,8 +187,8 @@ TEST_F(ReportCommand, HeaderFilterLinesFollowTheWindow) {
         // Never left: the labels' initial text (the supplier's translated).
         {{}, {"Fornecedor: 0 - < Todas >", "Transportador: 0 - < Todas >", "Cidade Origem: 0 - < Todas >"}},
         {{"--language", "3"}, {"Fornecedor: 0 - < All >", "Transportador: 0 - < Todas >"}},
-        // 0 chosen, an unknown code, a known one.
-        {{"--supplier", "0", "--carrier", "98765", "--city", cityCode},
+        // 0 chosen, a known one (an unknown code is refused: see the bad-input test).
+        {{"--supplier", "0", "--carrier", "0", "--city", cityCode},
          {"Fornecedor: 0 - <Todos>", "Transportador: 0 - <Todos>", "Cidade Origem: " + cityCode + " - " + cityName}},
     };
     int n = 0;

@@ -22,12 +22,7 @@ int usage() {
     return 2;
 }
 
-int failure(const QString &what, const QString &message) {
-    QString m = message;
-    m.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QTextStream(stderr) << "freight db " << what << ": " << m.simplified() << '\n';
-    return 2;
-}
+int failure(const QString &what, const QString &message) { return commandFailure(QStringLiteral("db ") + what, message); }
 
 QString kindName(const QString &target) {
     return erpdb::targetKind(target) == erpdb::TargetKind::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");

@@ -36,16 +36,7 @@ int usage() {
     return 2;
 }
 
-int failure(const QString &message) {
-    QString m = message;
-    m.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QTextStream(stderr) << "freight pick: " << m.simplified() << '\n';
-    return 2;
-}
-
-struct BadInput {
-    QString message;
-};
+int failure(const QString &message) { return commandFailure(QStringLiteral("pick"), message); }
 
 struct Options {
     QString database;

@@ -60,16 +60,7 @@ int usage() {
     return 2;
 }
 
-int failure(const QString &message) {
-    QString m = message;
-    m.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QTextStream(stderr) << "freight report: " << m.simplified() << '\n';
-    return 2;
-}
-
-struct BadInput {
-    QString message;
-};
+int failure(const QString &message) { return commandFailure(QStringLiteral("report"), message); }
 
 qint64 wholeNumber(const QString &option, const QString &value) {
     bool ok = false;

@@ -38,12 +38,7 @@
 
 namespace {
 
-int failure(const QString &message) {
-    QString m = message;
-    m.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QTextStream(stderr) << "freight view: " << m.simplified() << '\n';
-    return 2;
-}
+int failure(const QString &message) { return commandFailure(QStringLiteral("view"), message); }
 
 int usage() {
     QTextStream(stderr) << "usage: freight view [--database TARGET] [--language 1|2|3] [--company N] [--modeless]\n"
@@ -56,10 +51,6 @@ struct Options {
     int language = 1;
     qint64 company = 1;
     bool modeless = false;
-};
-
-struct BadInput {
-    QString message;
 };
 
 Options parse(const QStringList &args) {

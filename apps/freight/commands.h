@@ -1,7 +1,16 @@
 #pragma once
 // Subcommands of the `freight` command. Each returns the process exit code
 // (0 success, 2 bad input or a failure the user must act on).
+#include <QString>
 #include <QStringList>
+
+// Bad command-line input found while parsing; its message goes to commandFailure.
+struct BadInput {
+    QString message;
+};
+
+// One line on stderr, "freight <command>: <message>" with line breaks folded; returns exit code 2.
+int commandFailure(const QString &command, const QString &message);
 
 int runDbCommand(const QStringList &args);      // freight db init|demo ...
 int runReportCommand(const QStringList &args);  // freight report ...

@@ -1,4 +1,4 @@
-// report_sql [--yardstick] (--sqlite DB_DIR | --postgres) FROM TO LINE
+// report_sql [--yardstick | --slice D1 O1 D2 O2] (--sqlite DB_DIR | --postgres) FROM TO LINE
 // Prints a client script that runs the freight statement (or, with --yardstick, the statement
 // it replaced) with those filters (supplier, carrier and city: all) and writes CSV with a
 // header: the client-alone side of bench/report/run.sh. For SQLite a sqlite3 script on the
@@ -19,15 +19,22 @@ int main(int argc, char **argv) {
     int a = 1;
     const bool yardstick = a < argc && std::strcmp(argv[a], "--yardstick") == 0;
     if (yardstick) ++a;
+    // One slice of the statement: (slaughter date, order) keys from D1 O1 to D2 O2.
+    const char *slice[4] = {};
+    const bool sliced = !yardstick && a + 4 < argc && std::strcmp(argv[a], "--slice") == 0;
+    if (sliced) {
+        for (int i = 0; i < 4; ++i) slice[i] = argv[a + 1 + i];
+        a += 5;
+    }
     const bool pg = a < argc && std::strcmp(argv[a], "--postgres") == 0;
     const bool lite = a < argc && std::strcmp(argv[a], "--sqlite") == 0;
     if (!pg && !lite) {
-        err << "usage: report_sql [--yardstick] (--sqlite DB_DIR | --postgres) FROM TO LINE\n";
+        err << "usage: report_sql [--yardstick | --slice D1 O1 D2 O2] (--sqlite DB_DIR | --postgres) FROM TO LINE\n";
         return 2;
     }
     ++a;
     if (argc - a != (lite ? 4 : 3)) {
-        err << "usage: report_sql [--yardstick] (--sqlite DB_DIR | --postgres) FROM TO LINE\n";
+        err << "usage: report_sql [--yardstick | --slice D1 O1 D2 O2] (--sqlite DB_DIR | --postgres) FROM TO LINE\n";
         return 2;
     }
     const db::Driver driver = pg ? db::Driver::PostgreSQL : db::Driver::SQLite;
@@ -41,16 +48,27 @@ int main(int argc, char **argv) {
             << ".parameter set :id_linha_producao " << argv[a + 2] << "\n"
             << ".parameter set :codigo_fornecedor 0\n"
             << ".parameter set :codigo_transportador 0\n"
-            << ".parameter set :id_cidade 0\n"
-            << ".headers on\n.mode csv\n";
+            << ".parameter set :id_cidade 0\n";
+        if (sliced)
+            out << ".parameter set :fatia_data_inicial \"'" << slice[0] << "'\"\n"
+                << ".parameter set :fatia_ordem_inicial " << slice[1] << "\n"
+                << ".parameter set :fatia_data_final \"'" << slice[2] << "'\"\n"
+                << ".parameter set :fatia_ordem_final " << slice[3] << "\n";
+        out << ".headers on\n.mode csv\n";
     } else {
         // psql puts each variable's text in place of :name.
         out << "\\set data_abate_inicial '''" << argv[a] << "'''\n"
             << "\\set data_abate_final '''" << argv[a + 1] << "'''\n"
             << "\\set id_linha_producao " << argv[a + 2] << "\n"
             << "\\set codigo_fornecedor 0\n\\set codigo_transportador 0\n\\set id_cidade 0\n";
+        if (sliced)
+            out << "\\set fatia_data_inicial '''" << slice[0] << "'''\n"
+                << "\\set fatia_ordem_inicial " << slice[1] << "\n"
+                << "\\set fatia_data_final '''" << slice[2] << "'''\n"
+                << "\\set fatia_ordem_final " << slice[3] << "\n";
     }
-    QString sql = (yardstick ? bench::yardstickStatement(driver) : relatorioStatement(driver)).join(QLatin1Char('\n'));
+    QString sql = (yardstick ? bench::yardstickStatement(driver)
+                             : relatorioStatement(driver, sliced ? RelatorioScope::Slice : RelatorioScope::Whole)).join(QLatin1Char('\n'));
     if (yardstick && lite) {
         const QStringList routines[] = {
             {"peso_vivo_lote(l.id_lote_abate, e.sexo)",

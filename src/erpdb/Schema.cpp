@@ -39,7 +39,7 @@ const IndexDef kIndexes[] = {
     {"orvel_ven", "entidade", "ux_entidade_codigo", "codigo_entidade", true},
     {"orvel_pec", "ordem_compra_gado", "ix_ordem_compra_gado_prop", "id_entidade_proprietario", false},
     {"orvel_pec", "ordem_compra_gado", "ix_ordem_compra_gado_linha", "id_linha_producao", false},
-    {"orvel_pec", "lote_abate", "ix_lote_abate_data", "data", false},
+    {"orvel_pec", "lote_abate", "ix_lote_abate_data", "data, id_ordem_compra_gado", false},
     {"orvel_pec", "lote_abate", "ix_lote_abate_ordem", "id_ordem_compra_gado", false},
     {"orvel_pec", "lote_abate_preco", "ix_lote_abate_preco_lote", "id_lote_abate", false},
     {"orvel_pec", "animal_lote_abate", "ix_animal_lote_abate_lote", "id_lote_abate, sexo, peso_vivo, peso_carcaca", false},

@@ -14,6 +14,8 @@ struct Spelling {
 // otherwise be typed integer and refuse a fractional value.
 constexpr Spelling kDateParam{":%1", "cast(:%1 as date)"};
 constexpr Spelling kNumberParam{":%1", "cast(:%1 as numeric)"};
+// Keys the program binds itself (slice bounds): always whole numbers.
+constexpr Spelling kKeyParam{":%1", "cast(:%1 as bigint)"};
 constexpr Spelling kCurrentCompany{"get_empresa()", "pkg_orvel.get_empresa()"};
 constexpr Spelling kPermission{"permissao_empresa(%1)", "orvel.permissao_empresa(%1)"};
 // A condition that must not choose an index: the ordinary lines are most of the period's
@@ -24,6 +26,9 @@ constexpr Spelling kNoIndex{"+%1", "%1"};
 // before knowing whether the invoice has a complement at all; and it would join names and
 // invoices before putting the lines in order, so the sort would carry them.
 constexpr Spelling kJoinAfter{"cross join", "join"};
+// The orders of a slice: PostgreSQL would otherwise check them last, after reading every order
+// of the line; as an array it reads the slice's orders first and their lots by the order index.
+constexpr Spelling kSliceOrders{"l.id_ordem_compra_gado in (%1)", "l.id_ordem_compra_gado = any (array(%1))"};
 // Rounding to cents: PostgreSQL rounds only numeric to a number of places.
 constexpr Spelling kRound2{"round(%1, 2)", "round(cast(%1 as numeric), 2)"};
 
@@ -97,8 +102,17 @@ QStringList relatorioColumnNames() {
     };
 }
 
-QStringList relatorioStatement(db::Driver driver) {
+QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     const Sql sql(driver);
+    const bool slice = scope == RelatorioScope::Slice;
+    // A slice: the (slaughter date, order) keys from one bound to the other, both included;
+    // as row values, so that an index on both columns reads just that range.
+    const auto inSlice = [&](const QString &date, const QString &order) {
+        const QString d1 = sql.date("fatia_data_inicial"), d2 = sql.date("fatia_data_final");
+        const QString o1 = sql.spell(kKeyParam).arg(QLatin1String("fatia_ordem_inicial"));
+        const QString o2 = sql.spell(kKeyParam).arg(QLatin1String("fatia_ordem_final"));
+        return QStringLiteral("(%1, %2) >= (%3, %4) and (%1, %2) <= (%5, %6)").arg(date, order, d1, o1, d2, o2);
+    };
     const QString gross = QStringLiteral(
         "sum(lp.valor_unitario * case when po.unidade_compra = 'KG' then lp.peso_liquido"
         " else lp.peso_liquido / 15.0 end)");
@@ -139,6 +153,13 @@ QStringList relatorioStatement(db::Driver driver) {
     s << QStringLiteral("  and lp.peso > 0");
     s << QStringLiteral("  and lp.tipo_peso = case when o.peso_morto = 1 then 'M' else 'V' end");
     s << QStringLiteral("  and l.data_liberacao_fat is not null");
+    // A slice reads the whole period of every order that has a lot in it: an order's line
+    // numbers and its first slaughter day depend on all its lots.
+    if (slice)
+        s << QStringLiteral("  and %1")
+                 .arg(sql.spell(kSliceOrders)
+                          .arg(QStringLiteral("select s.id_ordem_compra_gado from orvel_pec.lote_abate s where %1")
+                                   .arg(inSlice(QStringLiteral("s.data"), QStringLiteral("s.id_ordem_compra_gado")))));
     s << QStringLiteral("group by l.id_lote_abate, e.id_especie_gado, l.data, l.id_ordem_compra_gado, e.sexo,");
     s << QStringLiteral("         p.aliquota_funrural, fd.valor_cabeca");
     s << QStringLiteral("),");
@@ -215,7 +236,11 @@ QStringList relatorioStatement(db::Driver driver) {
     s << QStringLiteral("         (select sum(inp.quantidade) from orvel_pec.item_nota_fiscal_produtor inp");
     s << QStringLiteral("           where inp.id_nota_fiscal_produtor = zz.id_nota_fiscal_produtor) end cabeas_transporte,");
     s << QStringLiteral("       nl.nota_complemento");
-    s << QStringLiteral("from (select * from numerado zz order by %1) zz").arg(order);
+    if (slice)
+        s << QStringLiteral("from (select * from numerado zz where %1 order by %2) zz")
+                 .arg(inSlice(QStringLiteral("zz.data_abate"), QStringLiteral("zz.id_ordem_compra_gado")), order);
+    else
+        s << QStringLiteral("from (select * from numerado zz order by %1) zz").arg(order);
     s << QStringLiteral("%1 orvel_pec.ordem_compra_gado o on o.id_ordem_compra_gado = zz.id_ordem_compra_gado").arg(sql.spell(kJoinAfter));
     s << QStringLiteral("join orvel_ven.entidade ep on ep.id_entidade = o.id_entidade_proprietario");
     s << QStringLiteral("left join orvel_ven.entidade ea on ea.id_entidade = o.id_entidade_acessor");
@@ -224,6 +249,20 @@ QStringList relatorioStatement(db::Driver driver) {
     s << QStringLiteral("join orvel_mat.fornecedor f on f.codigo_fornecedor = nor.codigo_fornecedor");
     s << QStringLiteral("join orvel_fin.cidade c on c.id_cidade = nor.origem_frete");
     s << QStringLiteral("order by %1").arg(order);
+    return s;
+}
+
+QStringList relatorioSliceBoundStatement(db::Driver driver) {
+    const Sql sql(driver);
+    QStringList s;
+    s << QStringLiteral("select l.data, l.id_ordem_compra_gado");
+    s << QStringLiteral("from orvel_pec.lote_abate l");
+    s << QStringLiteral("where l.data between %1 and %2").arg(sql.date("fatia_data_inicial"), sql.date("data_abate_final"));
+    s << QStringLiteral("  and (l.data, l.id_ordem_compra_gado) >= (%1, %2)")
+             .arg(sql.date("fatia_data_inicial"), sql.spell(kKeyParam).arg(QLatin1String("fatia_ordem_inicial")));
+    s << QStringLiteral("  and l.id_ordem_compra_gado is not null");
+    s << QStringLiteral("order by l.data, l.id_ordem_compra_gado");
+    s << QStringLiteral("limit 1 offset %1").arg(sql.spell(kKeyParam).arg(QLatin1String("lotes")));
     return s;
 }
 
@@ -241,9 +280,14 @@ QStringList linhaProducaoStatement(db::Driver driver) {
     return s;
 }
 
-void setRelatorioStatement(db::Query &q, db::Driver driver) {
+void setRelatorioStatement(db::Query &q, db::Driver driver, RelatorioScope scope) {
     q.Close();
-    q.SQL().Assign(relatorioStatement(driver));
+    q.SQL().Assign(relatorioStatement(driver, scope));
+}
+
+void setRelatorioSliceBoundStatement(db::Query &q, db::Driver driver) {
+    q.Close();
+    q.SQL().Assign(relatorioSliceBoundStatement(driver));
 }
 
 void setLinhaProducaoStatement(db::Query &q, db::Driver driver) {

@@ -19,6 +19,7 @@
 #include "erpdb/ErpDb.h"
 #include "pg/PgTestDb.h"
 #include "report/ReportQueries.h"
+#include "report/SlicedReportRows.h"
 
 namespace {
 
@@ -97,17 +98,40 @@ Result readAll(db::Query &q) {
     return r;
 }
 
-Result runRelatorio(Backend &b, const Filters &f) {
-    db::Query q;
-    q.setDatabaseName(b.database->DatabaseName());
-    setRelatorioStatement(q, b.driver);
+void bindFilters(db::Query &q, const Filters &f) {
     q.ParamByName(QStringLiteral("data_abate_inicial")).setAsDate(f.first);
     q.ParamByName(QStringLiteral("data_abate_final")).setAsDate(f.last);
     q.ParamByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(f.linha);
     q.ParamByName(QStringLiteral("codigo_fornecedor")).setAsFloat(f.fornecedor);
     q.ParamByName(QStringLiteral("codigo_transportador")).setAsFloat(f.transportador);
     q.ParamByName(QStringLiteral("id_cidade")).setAsFloat(f.cidade);
+}
+
+Result runRelatorio(Backend &b, const Filters &f) {
+    db::Query q;
+    q.setDatabaseName(b.database->DatabaseName());
+    setRelatorioStatement(q, b.driver);
+    bindFilters(q, f);
     return readAll(q);
+}
+
+// The same report read slice by slice; `slices` gets the statements run.
+Rows runRelatorioSliced(Backend &b, const Filters &f, int firstLots, int mostLots, int *slices = nullptr) {
+    db::Query q;
+    q.setDatabaseName(b.database->DatabaseName());
+    q.setUniDirectional(true);
+    setRelatorioStatement(q, b.driver, RelatorioScope::Slice);
+    bindFilters(q, f);
+    report::SlicedReportRows source(q);
+    source.setSliceLots(firstLots, mostLots);
+    Rows rows;
+    for (source.first(); !source.eof(); source.next()) {
+        Row row;
+        for (const QString &c : relatorioColumnNames()) row.push_back(source.value(source.fieldIndex(c)));
+        rows.push_back(row);
+    }
+    if (slices) *slices = source.slicesRead();
+    return rows;
 }
 
 Result runLinhaProducao(Backend &b) {
@@ -344,6 +368,22 @@ TEST_F(ReportQueryTest, BothBackendsGiveTheRowsWorkedOutByHand) {
     for (const ReportCase &c : cases) {
         const Result r = relatorio(c.filters, c.name);
         expectSameRows(r.rows, c.expected, relatorioColumnNames(), c.name);
+        // Read in slices (one lot each, or growing from one lot to two), the rows stay the same,
+        // also where an order's lots fall in different slices (order 2: days 10 and 12).
+        for (Backend &b : s_backends) {
+            for (const auto &[firstLots, mostLots] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{64, 16384}}) {
+                const std::string what = std::string(c.name) + ", " + b.label.toStdString() + ", slices of " +
+                                         std::to_string(firstLots) + " to " + std::to_string(mostLots) + " lots";
+                expectSameRows(runRelatorioSliced(b, c.filters, firstLots, mostLots), c.expected,
+                               relatorioColumnNames(), what);
+            }
+        }
+    }
+    // One statement per lot: the slices did split the period.
+    for (Backend &b : s_backends) {
+        int slices = 0;
+        runRelatorioSliced(b, all, 1, 1, &slices);
+        EXPECT_GE(slices, 8) << b.label.toStdString();
     }
 }
 

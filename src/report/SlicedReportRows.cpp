@@ -1,0 +1,81 @@
+#include "report/SlicedReportRows.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "db/Database.h"
+#include "db/Query.h"
+#include "report/ReportQueries.h"
+
+namespace report {
+
+SlicedReportRows::SlicedReportRows(db::Query &query) : m_query(query), m_bounds(std::make_unique<db::Query>()) {}
+
+SlicedReportRows::~SlicedReportRows() = default;
+
+void SlicedReportRows::setSliceLots(int first, int most) {
+    m_firstLots = std::max(1, first);
+    m_mostLots = std::max(m_firstLots, most);
+}
+
+void SlicedReportRows::first() {
+    m_query.Close();
+    m_bounds->Close();
+    m_bounds->setDatabaseName(m_query.DatabaseName());
+    setRelatorioSliceBoundStatement(*m_bounds, m_query.database()->driver());
+    m_fromDate = m_query.ParamByName(QStringLiteral("data_abate_inicial")).Value().toDate();
+    m_fromOrder = std::numeric_limits<qint64>::min();
+    m_lots = m_firstLots;
+    m_more = true;
+    m_slices = 0;
+    openSlice();
+}
+
+bool SlicedReportRows::openSlice() {
+    const QDate last = m_query.ParamByName(QStringLiteral("data_abate_final")).Value().toDate();
+    while (m_more) {
+        // The slice ends at the key `m_lots` lots on; all lots of that key fall in it.
+        QDate toDate = last;
+        qint64 toOrder = std::numeric_limits<qint64>::max();
+        m_bounds->ParamByName(QStringLiteral("fatia_data_inicial")).setAsDate(m_fromDate);
+        m_bounds->ParamByName(QStringLiteral("fatia_ordem_inicial")).setAsInteger(m_fromOrder);
+        m_bounds->ParamByName(QStringLiteral("data_abate_final")).setAsDate(last);
+        m_bounds->ParamByName(QStringLiteral("lotes")).setAsInteger(m_lots - 1);
+        m_bounds->Open();
+        m_more = !m_bounds->Eof() && m_bounds->Fields(1).AsInteger() < std::numeric_limits<qint64>::max();
+        if (m_more) {
+            toDate = m_bounds->Fields(0).AsDate();
+            toOrder = m_bounds->Fields(1).AsInteger();
+        }
+        m_bounds->Close();
+
+        m_query.Close();
+        m_query.ParamByName(QStringLiteral("fatia_data_inicial")).setAsDate(m_fromDate);
+        m_query.ParamByName(QStringLiteral("fatia_ordem_inicial")).setAsInteger(m_fromOrder);
+        m_query.ParamByName(QStringLiteral("fatia_data_final")).setAsDate(toDate);
+        m_query.ParamByName(QStringLiteral("fatia_ordem_final")).setAsInteger(toOrder);
+        m_query.Open();
+        ++m_slices;
+        m_fromDate = toDate;
+        m_fromOrder = m_more ? toOrder + 1 : toOrder;
+        m_lots = std::min(m_mostLots, m_lots * 2);
+        if (!m_query.Eof()) return true;
+    }
+    return false;
+}
+
+bool SlicedReportRows::eof() const { return !m_query.Active() || m_query.Eof(); }
+
+void SlicedReportRows::next() {
+    m_query.Next();
+    if (m_query.Eof()) openSlice();
+}
+
+int SlicedReportRows::fieldIndex(const QString &name) const {
+    db::Field *f = m_query.FindField(name);
+    return f ? f->Index() : -1;
+}
+
+QVariant SlicedReportRows::value(int index) const { return m_query.value(index); }
+
+}  // namespace report

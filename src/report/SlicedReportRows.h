@@ -1,0 +1,52 @@
+#pragma once
+// The report's rows read in slices of (slaughter date, order) keys, front to back: the first
+// slice is small, so the first page is laid out while the rest of the period is still to be
+// read; each next slice is larger, up to a limit, so a long report runs few statements.
+//
+//   setRelatorioStatement(q, driver, RelatorioScope::Slice);
+//   ... bind the six filter parameters of the report statement on q ...
+//   report::SlicedReportRows rows(q);
+//   report.setRowSource(&rows);     // rows.first() opens the first slice
+//
+// The rows are those of the whole statement, in the same order.
+
+#include <QDate>
+#include <memory>
+
+#include "reporting/Report.h"
+
+namespace db {
+class Query;
+}
+
+namespace report {
+
+class SlicedReportRows : public rpt::RowSource {
+public:
+    // `query`: the slice statement with its filters bound (not owned, opened and closed here).
+    explicit SlicedReportRows(db::Query &query);
+    ~SlicedReportRows() override;
+
+    // Slice size in slaughter lots: the first slice's, then doubled per slice up to `most`.
+    void setSliceLots(int first, int most);
+
+    void first() override;
+    bool eof() const override;
+    void next() override;
+    int fieldIndex(const QString &name) const override;
+    QVariant value(int index) const override;
+
+    int slicesRead() const { return m_slices; }  // statements run since first()
+
+private:
+    bool openSlice();  // the next slice with rows; false when none is left
+    db::Query &m_query;
+    std::unique_ptr<db::Query> m_bounds;
+    int m_firstLots = 64, m_mostLots = 16384, m_lots = 64;
+    QDate m_fromDate;
+    qint64 m_fromOrder = 0;
+    bool m_more = false;  // slices left after the open one
+    int m_slices = 0;
+};
+
+}  // namespace report

@@ -11,7 +11,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <xlsxwriter.h>
@@ -48,6 +54,104 @@ private:
         }
     }
     files::AtomicFile m_out;
+};
+
+// Reads the query's rows on a second thread while the caller writes them, a batch at a time, so
+// that reading (the database client's work) and writing each keep a core busy. Until the reader
+// is gone, only it touches the query. Column types are taken as they stood when each row was
+// read (a SQLite expression column is typed by its first value).
+class RowReader {
+public:
+    explicit RowReader(db::Query &query) : m_query(query), m_n(query.FieldCount()) {
+        m_thread = std::thread([this] { read(); });
+    }
+    ~RowReader() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    RowReader(const RowReader &) = delete;
+    RowReader &operator=(const RowReader &) = delete;
+
+    // The next row; false after the last one. A failure while reading is thrown here.
+    bool next() {
+        if (m_batch && ++m_pos < m_batch->rows.size()) return true;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_ready.empty() || m_done; });
+        if (m_ready.empty()) {
+            if (m_error) std::rethrow_exception(m_error);
+            return false;
+        }
+        m_batch = std::move(m_ready.front());
+        m_ready.pop_front();
+        lock.unlock();
+        m_changed.notify_all();
+        m_pos = 0;
+        return true;
+    }
+    const QVariant &value(int c) const { return m_batch->rows[m_pos][size_t(c)]; }
+    db::FieldType type(int c) const { return (*m_batch->types[m_pos])[size_t(c)]; }
+
+private:
+    using Types = std::vector<db::FieldType>;
+    struct Batch {
+        std::vector<std::vector<QVariant>> rows;
+        std::vector<std::shared_ptr<const Types>> types;
+    };
+    static constexpr size_t kBatchRows = 512;
+    static constexpr size_t kBatchesAhead = 8;
+
+    void read() {
+        try {
+            auto types = std::make_shared<const Types>(currentTypes());
+            while (!m_query.Eof()) {
+                auto batch = std::make_unique<Batch>();
+                batch->rows.reserve(kBatchRows);
+                while (!m_query.Eof() && batch->rows.size() < kBatchRows) {
+                    std::vector<QVariant> row(static_cast<size_t>(m_n));
+                    for (int c = 0; c < m_n; ++c) row[size_t(c)] = m_query.value(c);
+                    Types now = currentTypes();
+                    if (now != *types) types = std::make_shared<const Types>(std::move(now));
+                    batch->rows.push_back(std::move(row));
+                    batch->types.push_back(types);
+                    m_query.Next();
+                }
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_ready.size() < kBatchesAhead || m_stop; });
+                if (m_stop) return;
+                m_ready.push_back(std::move(batch));
+                lock.unlock();
+                m_changed.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_error = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+    }
+    Types currentTypes() const {
+        Types t(static_cast<size_t>(m_n));
+        for (int c = 0; c < m_n; ++c) t[size_t(c)] = m_query.fieldType(c);
+        return t;
+    }
+
+    db::Query &m_query;
+    const int m_n;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<Batch>> m_ready;
+    bool m_done = false, m_stop = false;
+    std::exception_ptr m_error;
+    std::unique_ptr<Batch> m_batch;
+    size_t m_pos = 0;
+    std::thread m_thread;
 };
 
 // ---- CSV ----
@@ -285,15 +389,17 @@ qint64 writeQueryCsv(db::Query &query, const QString &file, const RowProgress &p
     out.endLine();
 
     qint64 rows = 0;
-    while (!query.Eof()) {
-        for (int i = 0; i < n; ++i) {
-            if (i) out.put(',');
-            out.value(query.value(i));
+    {
+        RowReader reader(query);
+        while (reader.next()) {
+            for (int i = 0; i < n; ++i) {
+                if (i) out.put(',');
+                out.value(reader.value(i));
+            }
+            out.endLine();
+            ++rows;
+            if (progress && rows % kProgressRows == 0) progress(rows);
         }
-        out.endLine();
-        ++rows;
-        if (progress && rows % kProgressRows == 0) progress(rows);
-        query.Next();
     }
     out.flush();
     if (progress) progress(rows);
@@ -332,12 +438,13 @@ qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &shee
     }
 
     lxw_row_t r = 1;
-    while (!query.Eof()) {
+    RowReader reader(query);
+    while (reader.next()) {
         if (r >= LXW_ROW_MAX) throw ExportError(QStringLiteral("cannot write %1: more rows than a worksheet holds").arg(file));
         for (int c = 0; c < n; ++c) {
             const lxw_col_t col = lxw_col_t(c);
-            const QVariant v = query.value(c);
-            switch (query.fieldType(c)) {
+            const QVariant &v = reader.value(c);
+            switch (reader.type(c)) {
             case db::FieldType::Float:
             case db::FieldType::Integer:
                 worksheet_write_number(ws, r, col, v.isNull() ? 0.0 : v.toDouble(), nullptr);
@@ -360,7 +467,6 @@ qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &shee
         }
         ++r;
         if (progress && (r - 1) % kProgressRows == 0) progress(qint64(r) - 1);
-        query.Next();
     }
     if (progress) progress(qint64(r) - 1);
 

@@ -32,6 +32,7 @@
 #include "reporting/Report.h"
 #include "report/FreightStatementLayout.h"
 #include "report/ReportQueries.h"
+#include "report/StatementParameters.h"
 
 namespace {
 
@@ -140,18 +141,13 @@ void checkWritable(const Options &o) {
 // What the window's code edit and name label show for one optional filter: never left →
 // 0 and the label's initial text; 0 → "<Todos>"; a known code → its name. An unknown code is
 // refused: the window shows "<Todos>" at once, but a script would silently get everything.
-struct Filter {
-    qint64 code = 0;
-    QString name;
-};
-
-Filter lookUp(const std::optional<qint64> &code, const QString &initial, const QString &table, const QString &field,
-              const QString &key, const QString &what) {
+report::FilterChoice lookUp(const std::optional<qint64> &code, const QString &initial, const QString &table,
+                            const QString &field, const QString &key, const QString &what) {
     if (!code) return {0, initial};
     if (*code == 0) return {0, kTodos};
     const QVariant v = ValorDoCampo(table, field, key, QString(), QVariant(*code));
     if (v.isNull()) throw BadInput{QStringLiteral("there is no %1 with code %2").arg(what).arg(*code)};
-    return {*code, v.toString()};
+    return {double(*code), v.toString()};
 }
 
 // The database's own files, which an output must never replace.
@@ -285,32 +281,19 @@ int run(const Options &o) {
             throw BadInput{QStringLiteral("production line %1 is not among the active slaughter lines of the permitted companies")
                                .arg(*o.line)};
     }
-    const QLocale loc(QLocale::Portuguese, QLocale::Brazil);
-    report::FreightStatementFilters filters;
-    qint64 line = 0;
-    if (!linhas.Eof()) {
-        line = linhas.FieldByName(QStringLiteral("id_linha_producao")).AsInteger();
-        filters.companyCode = linhas.FieldByName(QStringLiteral("codigo_empresa")).AsString();
-        filters.companyName = linhas.FieldByName(QStringLiteral("razao_social")).AsString();
-        filters.lineDescription = linhas.FieldByName(QStringLiteral("descricao")).AsString();
-    }
+    report::FreightStatementChoice choice;
+    choice.from = o.from;
+    choice.to = o.to;
+    if (!linhas.Eof()) choice.line = double(linhas.FieldByName(QStringLiteral("id_linha_producao")).AsInteger());
+    report::readLineRow(choice, linhas);
     linhas.Close();
 
-    const Filter supplier = lookUp(o.supplier, supplierInitialLabel(o.language), QStringLiteral("ORVEL_VEN.ENTIDADE"),
-                                   QStringLiteral("NOME"), QStringLiteral("CODIGO_ENTIDADE"), QStringLiteral("supplier"));
-    const Filter carrier = lookUp(o.carrier, QStringLiteral("< Todas >"), QStringLiteral("ORVEL_VEN.ENTIDADE"),
-                                  QStringLiteral("NOME"), QStringLiteral("CODIGO_ENTIDADE"), QStringLiteral("carrier"));
-    const Filter city = lookUp(o.city, QStringLiteral("< Todas >"), QStringLiteral("ORVEL_FIN.CIDADE"),
-                               QStringLiteral("DESCRICAO"), QStringLiteral("ID_CIDADE"), QStringLiteral("city"));
-    // The code edits show their number with the thousands separator once left.
-    filters.supplierCode = loc.toString(supplier.code);
-    filters.supplierName = supplier.name;
-    filters.carrierCode = loc.toString(carrier.code);
-    filters.carrierName = carrier.name;
-    filters.cityCode = loc.toString(city.code);
-    filters.cityName = city.name;
-    filters.periodStart = o.from.toString(QStringLiteral("dd/MM/yyyy"));
-    filters.periodEnd = o.to.toString(QStringLiteral("dd/MM/yyyy"));
+    choice.supplier = lookUp(o.supplier, supplierInitialLabel(o.language), QStringLiteral("ORVEL_VEN.ENTIDADE"),
+                             QStringLiteral("NOME"), QStringLiteral("CODIGO_ENTIDADE"), QStringLiteral("supplier"));
+    choice.carrier = lookUp(o.carrier, QStringLiteral("< Todas >"), QStringLiteral("ORVEL_VEN.ENTIDADE"),
+                            QStringLiteral("NOME"), QStringLiteral("CODIGO_ENTIDADE"), QStringLiteral("carrier"));
+    choice.city = lookUp(o.city, QStringLiteral("< Todas >"), QStringLiteral("ORVEL_FIN.CIDADE"),
+                         QStringLiteral("DESCRICAO"), QStringLiteral("ID_CIDADE"), QStringLiteral("city"));
 
     // Any other statement must run before the report's query opens: on PostgreSQL it would
     // force the streaming rows into memory.
@@ -320,13 +303,7 @@ int run(const Options &o) {
     db::Query q;
     q.setDatabaseName(kDatabaseName);
     q.setUniDirectional(true);
-    setRelatorioStatement(q, driver);
-    q.ParamByName(QStringLiteral("data_abate_inicial")).setAsDate(o.from);
-    q.ParamByName(QStringLiteral("data_abate_final")).setAsDate(o.to);
-    q.ParamByName(QStringLiteral("id_linha_producao")).setAsFloat(double(line));
-    q.ParamByName(QStringLiteral("codigo_fornecedor")).setAsFloat(double(supplier.code));
-    q.ParamByName(QStringLiteral("codigo_transportador")).setAsFloat(double(carrier.code));
-    q.ParamByName(QStringLiteral("id_cidade")).setAsFloat(double(city.code));
+    report::prepareRelatorio(q, driver, choice);
     q.Open();
     // Column headings as the ERP database names its columns.
     for (int i = 0; i < q.FieldCount(); ++i) q.Fields(i).setDisplayName(q.Fields(i).FieldName().toUpper());
@@ -352,7 +329,7 @@ int run(const Options &o) {
     case Output::Pdf:
     case Output::Png: {
         report::FreightStatementReport rep;
-        rep.filters = filters;
+        rep.filters = report::filterLines(choice);
         rep.setUserName(userName);
         rep.setQuery(&q);
         if (o.output == Output::Pdf) {

@@ -27,6 +27,7 @@
 #include "framework/WindowPlacement.h"
 #include "i18n/LangDispatcher.h"
 #include "report/ReportQueries.h"
+#include "report/StatementParameters.h"
 #include "search/C_PesquisaGlobal5.h"
 
 TF_RDemonstrativoFreteCompraMateriaPrima *F_RDemonstrativoFreteCompraMateriaPrima = nullptr;
@@ -423,16 +424,7 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::abreRelatorio() {
     Q_Relatorio->Close();
     db::Database *database = db::Database::find(kDataBase);
     if (!database) throw db::Error(QStringLiteral("database \"Data_Base\" not found"));
-    setRelatorioStatement(*Q_Relatorio, driverOf(*database));
-    Q_Relatorio->ParamByName(QStringLiteral("data_abate_inicial")).setAsDate(cxDateEdit1->date());
-    Q_Relatorio->ParamByName(QStringLiteral("data_abate_final")).setAsDate(cxDateEdit2->date());
-    Q_Relatorio->ParamByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(LinhaProducaoKey());
-    Q_Relatorio->ParamByName(QStringLiteral("codigo_fornecedor"))
-        .setAsFloat(controls::TNumEdit::ValorDoTexto(NumEditFornecedor->text()));
-    Q_Relatorio->ParamByName(QStringLiteral("codigo_transportador"))
-        .setAsFloat(controls::TNumEdit::ValorDoTexto(EdtTransportador->text()));
-    Q_Relatorio->ParamByName(QStringLiteral("id_cidade"))
-        .setAsFloat(controls::TNumEdit::ValorDoTexto(EdtCidadeOrigem->text()));
+    report::prepareRelatorio(*Q_Relatorio, driverOf(*database), Choice());
     Q_Relatorio->Open();
 }
 
@@ -474,22 +466,23 @@ bool RelogiosMuitoDiferentes(const QDateTime &servidor, const QDateTime &local) 
 
 // ---- report handlers ----
 
+report::FreightStatementChoice TF_RDemonstrativoFreteCompraMateriaPrima::Choice() const {
+    report::FreightStatementChoice c;
+    c.from = cxDateEdit1->date();
+    c.to = cxDateEdit2->date();
+    c.line = LinhaProducaoKey();
+    report::readLineRow(c, *Q_LinhaProducao);
+    const auto filter = [](const controls::TNumEdit *edit, const QLabel *label) {
+        return report::FilterChoice{controls::TNumEdit::ValorDoTexto(edit->text()), label->text()};
+    };
+    c.supplier = filter(NumEditFornecedor, lbpessoa);
+    c.carrier = filter(EdtTransportador, lblTransportador);
+    c.city = filter(EdtCidadeOrigem, lblCidadeOrigem);
+    return c;
+}
+
 report::FreightStatementFilters TF_RDemonstrativoFreteCompraMateriaPrima::HeaderFilters() const {
-    report::FreightStatementFilters f;
-    f.carrierCode = EdtTransportador->DisplayText();
-    f.carrierName = lblTransportador->text();
-    f.periodStart = cxDateEdit1->text();
-    f.periodEnd = cxDateEdit2->text();
-    if (Q_LinhaProducao->Active() && !Q_LinhaProducao->Eof()) {
-        f.lineDescription = Q_LinhaProducao->FieldByName(QStringLiteral("DESCRICAO")).AsString();
-        f.companyCode = Q_LinhaProducao->FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsString();
-        f.companyName = Q_LinhaProducao->FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString();
-    }
-    f.supplierCode = NumEditFornecedor->DisplayText();
-    f.supplierName = lbpessoa->text();
-    f.cityCode = EdtCidadeOrigem->DisplayText();
-    f.cityName = lblCidadeOrigem->text();
-    return f;
+    return report::filterLines(Choice());
 }
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::ppHeaderBandBeforePrint() { ppReport->ppHeaderBandBeforePrint(); }

@@ -15,6 +15,7 @@
 #include "db/Types.h"
 #include "framework/C_Print_Form5.h"
 #include "report/FreightStatementLayout.h"
+#include "report/StatementParameters.h"
 
 class QComboBox;
 class QLabel;
@@ -82,6 +83,8 @@ public:
 
     // What the page header shows, read from the controls as they stand.
     report::FreightStatementFilters HeaderFilters() const;
+    // The filters as they stand: what the statement is bound to and the header shows.
+    report::FreightStatementChoice Choice() const;
 
     // The printer for "&Imprime": gets the printer, returns false to cancel. Unset: the print
     // dialog. Hosts and tests put their own destination here.

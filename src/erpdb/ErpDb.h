@@ -49,8 +49,9 @@ void installSqliteRoutines();
 // again keeps the connection's current company.
 void registerSqliteRoutines(sqlite3 *conn, const QString &user);
 
-// Readable Portuguese wording of a database error text (what mensagem_erro returns); any text
-// that is not recognised comes back unchanged.
+// Readable Portuguese wording of a database error text (what mensagem_erro returns), told by
+// the code in front of it (db::Error::codedMessage) or an Oracle-style code inside it; any text
+// without a known code comes back unchanged.
 QString mensagemErro(const QString &text);
 
 // ---- demo data ----

@@ -1,6 +1,8 @@
 // Wording of database errors for the user. One table serves both backends: SQLite runs it in
-// C++, PostgreSQL gets it as the body of pkg_erro.mensagem_erro. Texts of SQLite, PostgreSQL and
-// the Oracle-style codes the ERP's older messages carry are all recognised.
+// C++, PostgreSQL gets it as the body of pkg_erro.mensagem_erro. Rules match codes only, never
+// the server's text, which changes with its language: the code in front of the text
+// ("SQLSTATE 23505: ...", "SQLite 19/2067: ...", see db::Error::codedMessage) and the
+// Oracle-style codes that the ERP's older messages carry.
 
 #include <QRegularExpression>
 
@@ -12,26 +14,23 @@ namespace detail {
 
 const std::vector<ErrorRule> &errorRules() {
     static const std::vector<ErrorRule> rules = {
-        {"ORA-00001|unique constraint|duplicate key value|is not unique|must be unique",
+        {"^SQLSTATE 23505:|^SQLite 19/(1555|2067|2579):|ORA-00001",
          "Registro duplicado: já existe um registro com esta chave."},
-        {"ORA-02292|child record found|update or delete on table .* violates foreign key constraint",
+        {"ORA-02292",
          "Este registro não pode ser excluído ou alterado: há outros registros que dependem dele."},
-        {"ORA-02291|parent key not found|insert or update on table .* violates foreign key constraint",
+        {"ORA-02291",
          "O registro faz referência a um cadastro que não existe."},
-        {"FOREIGN KEY constraint failed|violates foreign key constraint",
+        // Neither server tells a missing parent from a remaining child by code.
+        {"^SQLSTATE 23503:|^SQLite 19/787:",
          "Operação não permitida: o registro está vinculado a outros cadastros."},
-        {"ORA-01400|ORA-01407|cannot insert NULL|cannot update .* to NULL|NOT NULL constraint failed|violates not-null constraint",
+        {"^SQLSTATE 23502:|^SQLite 19/1299:|ORA-01400|ORA-01407",
          "Campo obrigatório não informado."},
-        {"ORA-12899|ORA-01438|ORA-01401|value too large|value larger than specified precision|value too long|"
-         "numeric field overflow|string or blob too big|out of range for type|integer out of range",
+        {"^SQLSTATE (22001|22003):|^SQLite 18/|ORA-12899|ORA-01438|ORA-01401",
          "Valor muito grande para o campo."},
-        {"ORA-00054|ORA-00060|resource busy|deadlock detected|database is locked|database table is locked|"
-         "could not obtain lock|lock timeout",
+        {"^SQLSTATE (55P03|40P01):|^SQLite (5|6)/|ORA-00054|ORA-00060",
          "Registro em uso por outro usuário. Tente novamente em alguns instantes."},
-        {"ORA-03113|ORA-03114|ORA-03135|ORA-01012|ORA-12170|ORA-12541|ORA-12560|end-of-file on communication channel|"
-         "not connected to ORACLE|server closed the connection unexpectedly|no connection to the server|"
-         "terminating connection|connection to server .* failed|could not connect to server|could not receive data from server|"
-         "could not send data to server|SSL SYSCALL error|disk I/O error|unable to open database file",
+        {"^SQLSTATE (08...|57P01|57P02|57P03):|^SQLite (10|14)/|"
+         "ORA-03113|ORA-03114|ORA-03135|ORA-01012|ORA-12170|ORA-12541|ORA-12560",
          "A conexão com o banco de dados foi perdida. Verifique a rede e entre novamente no sistema."},
     };
     return rules;

@@ -32,6 +32,13 @@ const QColor kNavy(0x00, 0x00, 0x80);
 
 QString messageOf(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
+// What the wording function reads: a database error's code goes in front of its text, so the
+// wording does not depend on the server's language.
+QString wordingInput(const std::exception &e) {
+    if (const auto *d = dynamic_cast<const db::Error *>(&e)) return d->codedMessage();
+    return messageOf(e);
+}
+
 // Line breaks of a database text become memo lines whatever their style.
 QString toMemoText(QString text) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -179,18 +186,18 @@ void TF_Erro::Copiarinformaestcnicas1Click(QObject *) {
     QGuiApplication::clipboard()->setText(TextoTecnico());
 }
 
-QString TF_Erro::traduz(const QString &raw) {
+QString TF_Erro::traduz(const QString &coded) {
     std::unique_ptr<db::Query> q = newQuery(errors::Statement::MensagemErro, this);
-    q->ParamByName(QStringLiteral("1")).setAsString(raw);
+    q->ParamByName(QStringLiteral("1")).setAsString(coded);
     q->Open();
     const db::Field &f = q->FieldByName(QStringLiteral("mensagem"));
     return f.IsNull() ? QString() : toMemoText(f.AsString());
 }
 
-void TF_Erro::mostraMensagem(const QString &raw) {
+void TF_Erro::mostraMensagem(const QString &raw, const QString &coded) {
     QString shown;
     try {
-        shown = traduz(raw);
+        shown = traduz(coded.isNull() ? raw : coded);
     } catch (...) {
         // Without the wording (lost connection, missing function) the user still learns what failed.
         shown = toMemoText(raw);
@@ -261,10 +268,10 @@ void TF_Erro::Translate(QObject *, const std::exception &E) {
             processaContabilizacao();
             return;
         }
-        mostraMensagem(raw);
+        mostraMensagem(raw, wordingInput(E));
     } catch (const std::exception &failure) {
         // Listing or clearing the inconsistencies failed: show that failure instead of losing it.
-        try { mostraMensagem(messageOf(failure)); } catch (...) {}
+        try { mostraMensagem(messageOf(failure), wordingInput(failure)); } catch (...) {}
     } catch (...) {
         try { mostraMensagem(QStringLiteral("Erro desconhecido")); } catch (...) {}
     }

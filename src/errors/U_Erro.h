@@ -45,9 +45,10 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    void mostraMensagem(const QString &raw);
+    // raw: kept as the technical text; coded: what the wording function reads (raw when null).
+    void mostraMensagem(const QString &raw, const QString &coded = QString());
     void processaContabilizacao();
-    QString traduz(const QString &raw);
+    QString traduz(const QString &coded);
 
     QString sMensagemTecnica;
     bool m_showing = false;

@@ -90,27 +90,36 @@ TEST_F(Routines, ErrorWording) {
     const QString tooLarge = QStringLiteral("Valor muito grande para o campo.");
     const QString lost = QStringLiteral("A conexão com o banco de dados foi perdida. Verifique a rede e entre novamente no sistema.");
     const QString notNull = QStringLiteral("Campo obrigatório não informado.");
+    const QString busy = QStringLiteral("Registro em uso por outro usuário. Tente novamente em alguns instantes.");
     const std::vector<std::pair<QString, QString>> cases = {
-        {QStringLiteral("UNIQUE constraint failed: empresa.codigo_empresa"), unique},
-        {QStringLiteral("ERROR:  duplicate key value violates unique constraint \"empresa_pkey\"\nDETAIL:  Key (codigo_empresa)=(1) already exists."), unique},
+        {QStringLiteral("SQLite 19/2067: UNIQUE constraint failed: empresa.codigo_empresa"), unique},
+        {QStringLiteral("SQLite 19/1555: UNIQUE constraint failed: empresa.codigo_empresa"), unique},
+        {QStringLiteral("SQLSTATE 23505: ERROR:  duplicate key value violates unique constraint \"empresa_pkey\""), unique},
+        // a server that speaks Portuguese: the code decides, not the text
+        {QStringLiteral("SQLSTATE 23505: ERRO:  duplicar valor da chave viola a restrição de unicidade \"empresa_pkey\""), unique},
         {QStringLiteral("ORA-00001: unique constraint (ORVEL_FIS.PK_EMPRESA) violated"), unique},
         {QStringLiteral("ORA-02292: integrity constraint (ORVEL.FK_X) violated - child record found"), child},
-        {QStringLiteral("ERROR:  update or delete on table \"empresa\" violates foreign key constraint \"fk\" on table \"linha\""), child},
         {QStringLiteral("ORA-02291: integrity constraint (ORVEL.FK_X) violated - parent key not found"), parent},
-        {QStringLiteral("ERROR:  insert or update on table \"linha\" violates foreign key constraint \"fk\""), parent},
-        {QStringLiteral("FOREIGN KEY constraint failed"), fk},
+        {QStringLiteral("SQLSTATE 23503: ERROR:  update or delete on table \"empresa\" violates foreign key constraint"), fk},
+        {QStringLiteral("SQLite 19/787: FOREIGN KEY constraint failed"), fk},
         {QStringLiteral("ORA-12899: value too large for column \"ORVEL_FIN\".\"CIDADE\".\"UF\" (actual: 3, maximum: 2)"), tooLarge},
         {QStringLiteral("ORA-01438: value larger than specified precision allowed for this column"), tooLarge},
-        {QStringLiteral("ERROR:  value too long for type character varying(2)"), tooLarge},
-        {QStringLiteral("ERROR:  numeric field overflow"), tooLarge},
-        {QStringLiteral("string or blob too big"), tooLarge},
+        {QStringLiteral("SQLSTATE 22001: ERROR:  value too long for type character varying(2)"), tooLarge},
+        {QStringLiteral("SQLSTATE 22003: ERROR:  numeric field overflow"), tooLarge},
+        {QStringLiteral("SQLite 18/18: string or blob too big"), tooLarge},
+        {QStringLiteral("SQLSTATE 55P03: ERROR:  could not obtain lock on row"), busy},
+        {QStringLiteral("SQLSTATE 40P01: ERROR:  deadlock detected"), busy},
+        {QStringLiteral("SQLite 5/517: database is locked"), busy},
         {QStringLiteral("ORA-03113: end-of-file on communication channel"), lost},
         {QStringLiteral("ORA-03114: not connected to ORACLE"), lost},
-        {QStringLiteral("server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally"), lost},
-        {QStringLiteral("no connection to the server"), lost},
-        {QStringLiteral("disk I/O error"), lost},
+        {QStringLiteral("SQLSTATE 08006: server closed the connection unexpectedly"), lost},
+        {QStringLiteral("SQLSTATE 57P01: FATAL:  terminating connection due to administrator command"), lost},
+        {QStringLiteral("SQLite 10/266: disk I/O error"), lost},
         {QStringLiteral("ORA-01400: cannot insert NULL into (\"ORVEL\".\"X\".\"Y\")"), notNull},
-        {QStringLiteral("NOT NULL constraint failed: empresa.razao_social"), notNull},
+        {QStringLiteral("SQLite 19/1299: NOT NULL constraint failed: empresa.razao_social"), notNull},
+        // a known English text without a code is not guessed at
+        {QStringLiteral("UNIQUE constraint failed: empresa.codigo_empresa"), QStringLiteral("UNIQUE constraint failed: empresa.codigo_empresa")},
+        {QStringLiteral("a message quoting SQLSTATE 23505: later on"), QStringLiteral("a message quoting SQLSTATE 23505: later on")},
         // anything else comes back as it was
         {QStringLiteral("Lançamento CTB_ONLINE rejeitado: período contábil fechado"), QStringLiteral("Lançamento CTB_ONLINE rejeitado: período contábil fechado")},
         {QStringLiteral("no such table: orvel_pec.xyz"), QStringLiteral("no such table: orvel_pec.xyz")},
@@ -130,7 +139,7 @@ TEST_F(Routines, ErrorWordingOfThisBackendsOwnErrors) {
     try {
         exec(*conn, QStringLiteral("INSERT INTO orvel_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'De novo')"));
     } catch (const db::Error &e) {
-        raised = e.message();
+        raised = e.codedMessage();
     }
     ASSERT_FALSE(raised.isEmpty());
     EXPECT_EQ(call("SELECT mensagem_erro(:1)", "SELECT pkg_erro.mensagem_erro(:1)", {raised}).toString(),
@@ -140,7 +149,7 @@ TEST_F(Routines, ErrorWordingOfThisBackendsOwnErrors) {
         try {
             exec(*conn, QStringLiteral("INSERT INTO orvel_fin.cidade (id_cidade, descricao, uf) VALUES (1, 'Bagé', 'RSX')"));
         } catch (const db::Error &e) {
-            raised = e.message();
+            raised = e.codedMessage();
         }
         EXPECT_EQ(call("", "SELECT pkg_erro.mensagem_erro(:1)", {raised}).toString(), QStringLiteral("Valor muito grande para o campo."));
     }

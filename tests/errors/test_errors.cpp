@@ -119,8 +119,11 @@ protected:
 // ---- dialog branch ---------------------------------------------------------------------------
 
 TEST_F(ErrorsTest, ShowsTheDatabaseWordingAndKeepsTheRawMessage) {
-    const QString raw = QStringLiteral("UNIQUE constraint failed: empresa.codigo_empresa");
-    ASSERT_NE(erpdb::mensagemErro(raw), raw);
+    // The server's code picks the wording, whatever the language of its text.
+    const QString raw = QStringLiteral("falhou a restrição UNIQUE: empresa.codigo_empresa");
+    const db::Error error(raw, db::Driver::SQLite, QStringLiteral("2067"));
+    ASSERT_EQ(erpdb::mensagemErro(error.codedMessage()),
+              QStringLiteral("Registro duplicado: já existe um registro com esta chave."));
     QString memo;
     bool visible = false;
     ModalDriver driver({[&](QWidget *w) {
@@ -128,10 +131,10 @@ TEST_F(ErrorsTest, ShowsTheDatabaseWordingAndKeepsTheRawMessage) {
         memo = F_Erro->Memo1->toPlainText();
         clickOk(w);
     }});
-    raise(raw);
+    app::guarded([&] { throw error; });
     EXPECT_EQ(driver.handled(), 1);
     EXPECT_TRUE(visible);
-    EXPECT_EQ(memo, erpdb::mensagemErro(raw));
+    EXPECT_EQ(memo, erpdb::mensagemErro(error.codedMessage()));
     EXPECT_EQ(F_Erro->MensagemTecnica(), raw);
     EXPECT_FALSE(F_Erro->isVisible());
     EXPECT_EQ(F_Erro->result(), QDialog::Accepted);

@@ -36,16 +36,17 @@ TEST(ErrorsOnPostgres, WordingAndAccountingBranch) {
     app::ModuleApplication::instance()->OnException = [](const std::exception &e) { F_Erro->Translate(nullptr, e); };
 
     // Dialog branch: the database's own wording.
-    const QString raw = QStringLiteral("ERROR:  duplicate key value violates unique constraint \"empresa_pkey\"");
-    ASSERT_NE(erpdb::mensagemErro(raw), raw);
+    const QString raw = QStringLiteral("ERRO:  duplicar valor da chave viola a restrição de unicidade \"empresa_pkey\"");
+    const db::Error error(raw, db::Driver::PostgreSQL, QStringLiteral("23505"));
+    ASSERT_NE(erpdb::mensagemErro(error.codedMessage()), error.codedMessage());
     QString memo;
     ModalDriver dialog({[&](QWidget *) {
         memo = F_Erro->Memo1->toPlainText();
         QTest::mouseClick(F_Erro->SpeedButton1, Qt::LeftButton);
     }});
-    app::guarded([&] { throw db::Error(raw); });
+    app::guarded([&] { throw error; });
     EXPECT_EQ(dialog.handled(), 1);
-    EXPECT_EQ(memo, erpdb::mensagemErro(raw));
+    EXPECT_EQ(memo, erpdb::mensagemErro(error.codedMessage()));
     EXPECT_EQ(F_Erro->MensagemTecnica(), raw);
 
     // Accounting branch: recorded, listed, cleared.

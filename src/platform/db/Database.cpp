@@ -34,19 +34,21 @@ Driver driverOfTarget(const QString &target) {
 std::unique_ptr<Backend> openTarget(const QString &target, const QString &user, const QString &password,
                                     int lockTimeoutSeconds) {
     const QString shown = displayTarget(target);
-    auto fail = [&](const QString &why) { return Error(QStringLiteral("Cannot open database \"%1\": %2").arg(shown, why)); };
+    auto fail = [&](const QString &why, const Error &cause = Error(QString())) {
+        return cause.reworded(QStringLiteral("Cannot open database \"%1\": %2").arg(shown, why));
+    };
     switch (driverOfTarget(target)) {
     case Driver::SQLite:
         try {
             return openSqliteDirectory(target.trimmed(), user);
         } catch (const Error &e) {
-            throw fail(e.message());
+            throw fail(e.message(), e);
         }
     case Driver::PostgreSQL:
         try {
             return openPostgres(target.trimmed(), user, password, lockTimeoutSeconds);
         } catch (const Error &e) {
-            throw fail(e.message());
+            throw fail(e.message(), e);
         }
     case Driver::None: break;
     }

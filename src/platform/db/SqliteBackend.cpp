@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QUrl>
+#include <optional>
 #include <unistd.h>
 #include <pwd.h>
 
@@ -40,6 +41,11 @@ QString osUser() {
 }
 
 QString errorText(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)).trimmed(); }
+
+// The connection's last error with its extended result code.
+Error lastError(sqlite3 *db) {
+    return Error(errorText(db), Driver::SQLite, QString::number(sqlite3_extended_errcode(db)));
+}
 
 FieldType declaredType(const char *decl) {
     if (!decl || !*decl) return FieldType::Unknown;
@@ -90,7 +96,7 @@ void bindAll(sqlite3 *db, sqlite3_stmt *st, const std::vector<BoundParam> &param
             break;
         }
         }
-        if (rc != SQLITE_OK) throw Error(errorText(db));
+        if (rc != SQLITE_OK) throw lastError(db);
     }
 }
 
@@ -106,9 +112,9 @@ sqlite3_stmt *prepareLast(sqlite3 *db, const QString &sql, const std::vector<Bou
         sqlite3_stmt *st = nullptr;
         const char *tail = nullptr;
         if (sqlite3_prepare_v2(db, p, int(end - p), &st, &tail) != SQLITE_OK) {
-            const QString msg = errorText(db);
+            const Error e = lastError(db);
             sqlite3_finalize(pending);
-            throw Error(msg);
+            throw e;
         }
         p = tail;
         if (!st) continue;  // whitespace or comment only
@@ -116,10 +122,10 @@ sqlite3_stmt *prepareLast(sqlite3 *db, const QString &sql, const std::vector<Bou
             int rc;
             while ((rc = sqlite3_step(pending)) == SQLITE_ROW) {}
             if (rc != SQLITE_DONE) {
-                const QString msg = errorText(db);
+                const Error e = lastError(db);
                 sqlite3_finalize(pending);
                 sqlite3_finalize(st);
-                throw Error(msg);
+                throw e;
             }
             sqlite3_finalize(pending);
         }
@@ -145,9 +151,9 @@ public:
             m_types[size_t(i)] = declaredType(sqlite3_column_decltype(st, i));
         }
         step();  // errors surface at open; the first row's values also settle expression types
-        if (!m_error.isEmpty()) {
+        if (m_error) {
             sqlite3_finalize(m_st);
-            throw Error(m_error);
+            throw *m_error;
         }
     }
     ~SqliteResult() override { sqlite3_finalize(m_st); }
@@ -159,10 +165,10 @@ public:
     bool next(std::vector<QVariant> &row) override {
         if (!m_hasRow) {
             // An error met while stepping ahead belongs after the rows already delivered.
-            if (!m_error.isEmpty()) {
-                const QString e = m_error;
-                m_error.clear();
-                throw Error(e);
+            if (m_error) {
+                const Error e = *m_error;
+                m_error.reset();
+                throw e;
             }
             return false;
         }
@@ -183,7 +189,7 @@ private:
         } else {
             m_hasRow = false;
             m_done = true;
-            if (rc != SQLITE_DONE) m_error = errorText(m_db);
+            if (rc != SQLITE_DONE) m_error = lastError(m_db);
         }
     }
 
@@ -266,7 +272,7 @@ private:
     sqlite3_stmt *m_st;
     std::vector<QString> m_names;
     std::vector<FieldType> m_types;
-    QString m_error;
+    std::optional<Error> m_error;
     bool m_hasRow = false;
     bool m_done = false;
 };
@@ -293,9 +299,9 @@ public:
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
         if (rc != SQLITE_DONE) {
-            const QString msg = errorText(m_db);
+            const Error e = lastError(m_db);
             sqlite3_finalize(st);
-            throw Error(msg);
+            throw e;
         }
         sqlite3_finalize(st);
     }
@@ -335,9 +341,10 @@ std::unique_ptr<Backend> openSqliteDirectory(const QString &dir, const QString &
     }
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
-        const QString msg = db ? errorText(db) : QStringLiteral("out of memory");
+        const Error e = db ? lastError(db) : Error(QStringLiteral("out of memory"), Driver::SQLite,
+                                                   QString::number(SQLITE_NOMEM));
         sqlite3_close_v2(db);
-        throw Error(msg);
+        throw e;
     }
     auto backend = std::make_unique<SqliteBackend>(db, true);  // closes on every failure below
     sqlite3_busy_timeout(db, 5000);
@@ -352,7 +359,7 @@ std::unique_ptr<Backend> openSqliteDirectory(const QString &dir, const QString &
             backend->exec(QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(QLatin1String(schema)),
                           {BoundParam{ParamType::Text, uri}});
         } catch (const Error &e) {
-            throw Error(QStringLiteral("Cannot attach \"%1\": %2").arg(file, e.message()));
+            throw e.reworded(QStringLiteral("Cannot attach \"%1\": %2").arg(file, e.message()));
         }
     }
     runHook(db, user.isEmpty() ? osUser() : user);

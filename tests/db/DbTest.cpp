@@ -108,6 +108,18 @@ const ParamCase kParamCases[] = {
     {"a := 1; b : c; d:", {}, "a := 1; b : c; d:"},
     {"where k = :Key and :key_2 > 0 and x=:KEY", {"Key", "key_2"}, "where k = $1 and $2 > 0 and x=$1"},
     {"select ':' || :v || 'x'", {"v"}, "select ':' || $1 || 'x'"},
+    // escape strings: a backslash hides the quote after it; plain strings keep the backslash
+    {"select E'it\\'s :no' || e'\\\\' || :yes", {"yes"}, "select E'it\\'s :no' || e'\\\\' || $1"},
+    {"select 'a\\' || :yes || 'b'", {"yes"}, "select 'a\\' || $1 || 'b'"},
+    {"select name'a\\' || :yes", {"yes"}, "select name'a\\' || $1"},
+    // dollar-quoted bodies, with and without a tag; $ inside names and $1 start none
+    {"select $$ :no 'x $$ || :yes", {"yes"}, "select $$ :no 'x $$ || $1"},
+    {"as $f$ select :no $$ :no $f$; select :yes", {"yes"}, "as $f$ select :no $$ :no $f$; select $1"},
+    {"select x$y$z, :v from t", {"v"}, "select x$y$z, $1 from t"},
+    // array slices
+    {"select arr[1:2], arr[:lo:3], m[i:j][2:3] from t where k = :k",
+     {"lo", "k"},
+     "select arr[1:2], arr[$1:3], m[i:j][2:3] from t where k = $2"},
 };
 
 class ParamParse : public ::testing::TestWithParam<ParamCase> {};
@@ -332,6 +344,43 @@ TEST_P(DbTest, ErrorsCarryTheDatabaseMessage) {
     }
 }
 
+// The server's code travels with the text, whatever language the text is in.
+TEST_P(DbTest, ErrorsCarryTheServersCode) {
+    exec(QStringLiteral("CREATE TABLE orvel.coded (k integer PRIMARY KEY, v integer NOT NULL)"));
+    exec(QStringLiteral("INSERT INTO orvel.coded VALUES (1, 1)"));
+    struct Case {
+        const char *sql;
+        const char *sqlite;    // extended result code
+        const char *postgres;  // SQLSTATE
+    };
+    const Case cases[] = {
+        {"INSERT INTO orvel.coded VALUES (1, 2)", "1555", "23505"},
+        {"INSERT INTO orvel.coded VALUES (2, NULL)", "1299", "23502"},
+        {"SELECT * FROM orvel.no_such_table", "1", "42P01"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            exec(QString::fromUtf8(c.sql));
+            FAIL() << "no error";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.driver(), GetParam());
+            EXPECT_EQ(e.code(), QString::fromUtf8(pg() ? c.postgres : c.sqlite));
+            const QString tag = pg() ? QStringLiteral("SQLSTATE %1: ").arg(e.code())
+                                     : QStringLiteral("SQLite %1/%2: ").arg(e.code().toInt() & 0xff).arg(e.code());
+            EXPECT_EQ(e.codedMessage(), tag + e.message());
+        }
+    }
+    // Errors of the layer itself have no server code.
+    try {
+        open(QStringLiteral("SELECT :absent"));
+        FAIL() << "no error";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.code().isEmpty());
+        EXPECT_EQ(e.codedMessage(), e.message());
+    }
+}
+
 TEST_P(DbTest, ErrorAfterSomeRowsIsNotAnEarlyEnd) {
     // Row 500 overflows: the rows before it arrive, then the error, never a silent end.
     const QString sql = QStringLiteral(
@@ -455,6 +504,50 @@ TEST_P(DbTest, AdoptsHostHandleAndLetsGoWithoutClosingIt) {
         ASSERT_EQ(hookUsers.size(), 2u);
         EXPECT_EQ(hookUsers[1], QStringLiteral("ana"));
     }
+}
+
+TEST_P(DbTest, PostgresBooleansReadAsNumbers) {
+    if (!pg()) GTEST_SKIP() << "SQLite has no boolean type";
+    auto q = open(QStringLiteral("SELECT true AS t, false AS f, NULL::boolean AS n"));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(q->Fields(i).DataType(), FieldType::Integer) << i;
+    EXPECT_EQ(q->Fields(0).AsVariant(), QVariant(qint64(1)));
+    EXPECT_EQ(q->Fields(1).AsVariant(), QVariant(qint64(0)));
+    EXPECT_TRUE(q->Fields(2).IsNull());
+}
+
+// A host connection whose text or dates would be misread is refused with the reason.
+TEST_P(DbTest, AdoptedPostgresConnectionWithForeignSettingsIsRefused) {
+    if (!pg()) GTEST_SKIP() << "PostgreSQL session settings";
+    struct Case {
+        const char *setting;
+        const char *named;  // in the refusal
+    };
+    const Case cases[] = {
+        {"SET DateStyle TO SQL, DMY", "DateStyle"},
+        {"SET DateStyle TO German", "DateStyle"},
+        {"SET client_encoding TO 'LATIN1'", "LATIN1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setting);
+        PGconn *conn = PQconnectdb(m_pg->conninfo().toUtf8().constData());
+        ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
+        PQclear(PQexec(conn, c.setting));
+        try {
+            m_db->setHandle({Driver::PostgreSQL, conn});
+            ADD_FAILURE() << "adopted";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.named))) << e.what();
+        }
+        EXPECT_FALSE(m_db->Connected());
+        PQfinish(conn);
+    }
+    // ISO dates in either order are read right.
+    PGconn *conn = PQconnectdb(m_pg->conninfo().toUtf8().constData());
+    PQclear(PQexec(conn, "SET DateStyle TO ISO, DMY"));
+    m_db->setHandle({Driver::PostgreSQL, conn});
+    EXPECT_EQ(open(QStringLiteral("SELECT DATE '2026-10-05' AS d"))->Fields(0).AsDate(), QDate(2026, 10, 5));
+    m_db->setHandle(nullptr);
+    PQfinish(conn);
 }
 
 TEST_P(DbTest, DatabaseIsFoundByNameInAnyCase) {

@@ -1,5 +1,6 @@
-// Named parameters (:name, :1) found by one scanner that skips literals, quoted identifiers,
-// comments and :: casts.
+// Named parameters (:name, :1) found by one scanner that skips literals (also E'..' with
+// backslash escapes and $tag$..$tag$ bodies), quoted identifiers, comments, :: casts and the
+// colon of array slices.
 
 #include <QHash>
 
@@ -10,17 +11,34 @@ namespace {
 
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
+// Length of the dollar-quote tag ("$$", "$body$") starting at i, or 0 when there is none. A
+// "$" inside a name (x$y) or before a digit ($1) starts no tag.
+int dollarTag(const QString &sql, int i) {
+    const int n = int(sql.size());
+    if (i > 0 && (isNameChar(sql[i - 1]) || sql[i - 1] == QLatin1Char('$'))) return 0;
+    int j = i + 1;
+    if (j < n && (sql[j].isLetter() || sql[j] == QLatin1Char('_'))) {
+        while (j < n && isNameChar(sql[j])) ++j;
+    }
+    return j < n && sql[j] == QLatin1Char('$') ? j - i + 1 : 0;
+}
+
 // Calls onParam(start, length, name) for each parameter occurrence; returns nothing.
 template <typename F>
 void scan(const QString &sql, F onParam) {
     const int n = int(sql.size());
     int i = 0;
+    int brackets = 0;  // depth of [ ], where a:b is a slice
     while (i < n) {
         const QChar c = sql[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // Literal or quoted identifier; a doubled quote stays inside.
+            // Literal or quoted identifier; a doubled quote stays inside. E'..' also escapes
+            // with a backslash.
+            const bool escapes = c == QLatin1Char('\'') && i > 0 && sql[i - 1].toLower() == QLatin1Char('e') &&
+                                 (i < 2 || !isNameChar(sql[i - 2]));
             ++i;
             while (i < n) {
+                if (escapes && sql[i] == QLatin1Char('\\')) { i += 2; continue; }
                 if (sql[i] == c) {
                     if (i + 1 < n && sql[i + 1] == c) { i += 2; continue; }
                     break;
@@ -33,10 +51,24 @@ void scan(const QString &sql, F onParam) {
         } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
             const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
             i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char('$') && dollarTag(sql, i) > 0) {
+            const int tag = dollarTag(sql, i);
+            const int end = int(sql.indexOf(QStringView(sql).mid(i, tag), i + tag));
+            i = end < 0 ? n : end + tag;
+        } else if (c == QLatin1Char('[')) {
+            ++brackets;
+            ++i;
+        } else if (c == QLatin1Char(']')) {
+            if (brackets > 0) --brackets;
+            ++i;
         } else if (c == QLatin1Char(':')) {
             if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {  // cast
                 i += 2;
                 while (i < n && sql[i] == QLatin1Char(':')) ++i;
+                continue;
+            }
+            if (brackets > 0 && i > 0 && isNameChar(sql[i - 1])) {  // arr[1:2]: a slice bound
+                ++i;
                 continue;
             }
             int j = i + 1;

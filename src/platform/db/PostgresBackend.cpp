@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <deque>
+#include <optional>
 
 #include <QStringList>
 
@@ -24,7 +25,7 @@ enum : Oid {
 
 FieldType typeOfOid(Oid oid) {
     switch (oid) {
-    case kInt2: case kInt4: case kInt8: case kOid: return FieldType::Integer;
+    case kBool: case kInt2: case kInt4: case kInt8: case kOid: return FieldType::Integer;
     case kFloat4: case kFloat8: case kNumeric: return FieldType::Float;
     case kDate: return FieldType::Date;
     case kTimestamp: case kTimestampTz: return FieldType::DateTime;
@@ -35,6 +36,13 @@ FieldType typeOfOid(Oid oid) {
 
 QString trimmed(const char *msg) { return QString::fromUtf8(msg ? msg : "").trimmed(); }
 
+// SQLSTATEs the client gives itself when the server cannot say: the link broke, or never was.
+const QString kConnectionFailure = QStringLiteral("08006");
+const QString kNoConnection = QStringLiteral("08003");
+const QString kCannotConnect = QStringLiteral("08001");
+
+Error pgError(const QString &text, const QString &code) { return Error(text, Driver::PostgreSQL, code); }
+
 class PgResult;
 
 struct PgShared {
@@ -43,24 +51,27 @@ struct PgShared {
     int lockTimeout = 0;            // seconds, 0: none set by us
 };
 
-// A failed statement's text; a lock wait that ran out says so in plain words.
-QString resultError(const PGresult *r, const PgShared &shared) {
-    QString msg = r ? trimmed(PQresultErrorMessage(r)) : QString();
-    if (msg.isEmpty()) msg = trimmed(PQerrorMessage(shared.conn));
-    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    if (shared.lockTimeout > 0 && state && qstrcmp(state, "55P03") == 0)
-        msg = QStringLiteral("Gave up after waiting %1 s for data another session keeps locked; try again later (%2)")
-                  .arg(shared.lockTimeout)
-                  .arg(msg);
-    return msg;
+// The error of a failed result, or of the connection when there is no result to ask; a lock
+// wait that ran out says so in plain words.
+Error pgError(const PGresult *r, const PgShared &shared) {
+    QString text = r ? trimmed(PQresultErrorMessage(r)) : QString();
+    QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+    if (text.isEmpty()) text = trimmed(PQerrorMessage(shared.conn));
+    if (code.isEmpty() && (!shared.conn || PQstatus(shared.conn) != CONNECTION_OK)) code = kConnectionFailure;
+    if (shared.lockTimeout > 0 && code == QLatin1String("55P03"))
+        text = QStringLiteral("Gave up after waiting %1 s for data another session keeps locked; try again later (%2)")
+                   .arg(shared.lockTimeout)
+                   .arg(text);
+    return pgError(text, code);
 }
 
-QVariant cellValue(const PGresult *r, int row, int col, FieldType type) {
+QVariant cellValue(const PGresult *r, int row, int col, FieldType type, Oid oid) {
     if (PQgetisnull(r, row, col)) return {};
     const char *v = PQgetvalue(r, row, col);
     const int len = PQgetlength(r, row, col);
     switch (type) {
     case FieldType::Integer: {
+        if (oid == kBool) return qint64(len == 1 && v[0] == 't' ? 1 : 0);  // as the ERP's number flags
         bool ok = false;
         const qint64 i = QByteArray::fromRawData(v, len).toLongLong(&ok);
         return ok ? QVariant(i) : QVariant(QString::fromUtf8(v, len));
@@ -104,9 +115,9 @@ public:
             discard();
             throw;
         }
-        if (!m_error.isEmpty()) {
-            const QString e = m_error;
-            throw Error(e);
+        if (m_error) {
+            const Error e = *m_error;
+            throw e;
         }
     }
     ~PgResult() override { discard(); }
@@ -117,10 +128,10 @@ public:
 
     bool next(std::vector<QVariant> &row) override {
         while (m_rows.empty()) {
-            if (!m_error.isEmpty()) {
-                const QString e = m_error;
-                m_error.clear();
-                throw Error(e);
+            if (m_error) {
+                const Error e = *m_error;
+                m_error.reset();
+                throw e;
             }
             if (!m_streaming) return false;
             readOne();
@@ -140,7 +151,7 @@ public:
         if (m_streaming) {
             m_streaming = false;
             if (m_shared->streaming == this) m_shared->streaming = nullptr;
-            if (m_error.isEmpty()) m_error = QStringLiteral("The database connection was closed");
+            if (!m_error) m_error = pgError(QStringLiteral("The database connection was closed"), kNoConnection);
         }
     }
 
@@ -155,7 +166,7 @@ private:
             takeColumns(r);
             for (int i = 0, n = PQntuples(r); i < n; ++i) {
                 std::vector<QVariant> row(m_types.size());
-                for (size_t c = 0; c < m_types.size(); ++c) row[c] = cellValue(r, i, int(c), m_types[c]);
+                for (size_t c = 0; c < m_types.size(); ++c) row[c] = cellValue(r, i, int(c), m_types[c], m_oids[c]);
                 m_rows.push_back(std::move(row));
             }
             PQclear(r);
@@ -167,7 +178,7 @@ private:
             finish();
             break;
         default:
-            if (m_error.isEmpty()) m_error = resultError(r, *m_shared);
+            if (!m_error) m_error = pgError(r, *m_shared);
             PQclear(r);
             finish();
             break;
@@ -180,7 +191,8 @@ private:
         const int n = PQnfields(r);
         for (int i = 0; i < n; ++i) {
             m_names.push_back(QString::fromUtf8(PQfname(r, i)));
-            m_types.push_back(typeOfOid(PQftype(r, i)));
+            m_oids.push_back(PQftype(r, i));
+            m_types.push_back(typeOfOid(m_oids.back()));
         }
     }
 
@@ -192,7 +204,7 @@ private:
         if (!m_shared->conn) return;
         while (PGresult *r = PQgetResult(m_shared->conn)) {
             const ExecStatusType st = PQresultStatus(r);
-            if (st == PGRES_FATAL_ERROR && m_error.isEmpty()) m_error = resultError(r, *m_shared);
+            if (st == PGRES_FATAL_ERROR && !m_error) m_error = pgError(r, *m_shared);
             PQclear(r);
         }
     }
@@ -209,8 +221,9 @@ private:
     std::shared_ptr<PgShared> m_shared;
     std::vector<QString> m_names;
     std::vector<FieldType> m_types;
+    std::vector<Oid> m_oids;
     std::deque<std::vector<QVariant>> m_rows;
-    QString m_error;
+    std::optional<Error> m_error;
     bool m_streaming = false;
     bool m_haveColumns = false;
 };
@@ -238,7 +251,7 @@ public:
         const QByteArray text = sql.toUtf8();
         if (!PQsendQueryParams(m_shared->conn, text.constData(), b.count(), b.types.data(), b.values.data(),
                                b.lengths.data(), b.formats.data(), 0))
-            throw Error(trimmed(PQerrorMessage(m_shared->conn)));
+            throw pgError(nullptr, *m_shared);
         PQsetSingleRowMode(m_shared->conn);
         return std::make_unique<PgResult>(m_shared);
     }
@@ -259,9 +272,9 @@ public:
             PQclear(r);
             return;
         }
-        const QString msg = resultError(r, *m_shared);
+        const Error e = pgError(r, *m_shared);
         PQclear(r);
-        throw Error(msg);
+        throw e;
     }
 
     bool alive() const override { return m_shared->conn && PQstatus(m_shared->conn) == CONNECTION_OK; }
@@ -306,7 +319,7 @@ private:
     };
 
     void makeIdle() {
-        if (!m_shared->conn) throw Error(QStringLiteral("The database connection was closed"));
+        if (!m_shared->conn) throw pgError(QStringLiteral("The database connection was closed"), kNoConnection);
         if (m_shared->streaming) m_shared->streaming->drainIntoBuffer();
     }
 
@@ -318,7 +331,20 @@ private:
 
 std::unique_ptr<Backend> adoptPostgres(void *handle) {
     if (!handle) throw Error(QStringLiteral("No PostgreSQL connection to adopt"));
-    return std::make_unique<PgBackend>(static_cast<PGconn *>(handle), false);
+    auto *conn = static_cast<PGconn *>(handle);
+    // The host's session settings stay the host's: a connection whose text or dates this layer
+    // would misread is refused rather than read wrongly.
+    const QByteArray encoding = PQparameterStatus(conn, "client_encoding");
+    if (!encoding.isEmpty() && encoding.compare("UTF8", Qt::CaseInsensitive) != 0)
+        throw Error(QStringLiteral("The host's PostgreSQL connection uses the client encoding %1; "
+                                   "the module needs UTF8 (client_encoding = 'UTF8')")
+                        .arg(QString::fromLatin1(encoding)));
+    const QByteArray dateStyle = PQparameterStatus(conn, "DateStyle");
+    if (!dateStyle.isEmpty() && !dateStyle.startsWith("ISO"))
+        throw Error(QStringLiteral("The host's PostgreSQL connection uses DateStyle \"%1\": dates would arrive in a "
+                                   "form the module cannot read; the module needs ISO dates (DateStyle = 'ISO')")
+                        .arg(QString::fromLatin1(dateStyle)));
+    return std::make_unique<PgBackend>(conn, false);
 }
 
 namespace {
@@ -402,7 +428,7 @@ QString displayTarget(const QString &target) {
 
 pg_conn *connectPostgres(const QString &target, const QString &user, const QString &password, int lockTimeoutSeconds) {
     const QString t = target.trimmed();
-    auto fail = [](const QString &why) { return Error(why); };
+    auto fail = [](const QString &why, const QString &code = kCannotConnect) { return pgError(why, code); };
     ParsedTarget parsed;
     parseTarget(t, parsed);
     if (!parsed.options) throw fail(QStringLiteral("the connection string is malformed (%1)").arg(parsed.reason));
@@ -431,10 +457,11 @@ pg_conn *connectPostgres(const QString &target, const QString &user, const QStri
     PGresult *r = PQexec(conn, setup.constData());
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     const QString msg = ok ? QString() : withoutSecrets(trimmed(PQresultErrorMessage(r)), secrets);
+    const QString code = ok ? QString() : QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
     PQclear(r);
     if (!ok) {
         PQfinish(conn);
-        throw fail(msg);
+        throw fail(msg, code);
     }
     return conn;
 }

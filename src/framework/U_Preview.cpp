@@ -31,6 +31,8 @@ namespace {
 
 constexpr int kToolBarHeight = 55;
 constexpr int kStatusHeight = 15;
+constexpr int kZoomSettingRole = Qt::UserRole;      // framework::TppZoomSetting
+constexpr int kZoomPercentRole = Qt::UserRole + 1;  // for zsPercentage
 const QColor kNavy(0, 0, 128);
 
 QFrame *group(QWidget *parent, const QString &name, const QRect &geometry) {
@@ -132,10 +134,17 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner) {
     AdrockComboBox1->setEditable(false);  // the user picks, cannot type
     AdrockComboBox1->setGeometry(7, 21, 124, 22);
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
-    AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
-                               QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
-                               QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
-                               QStringLiteral("150%")});
+    // Each item carries its zoom, so a translated caption still picks the right one.
+    const auto zoomItem = [this](const QString &text, framework::TppZoomSetting setting, int percent) {
+        AdrockComboBox1->addItem(text);
+        AdrockComboBox1->setItemData(AdrockComboBox1->count() - 1, int(setting), kZoomSettingRole);
+        AdrockComboBox1->setItemData(AdrockComboBox1->count() - 1, percent, kZoomPercentRole);
+    };
+    zoomItem(QStringLiteral("Largura da Página"), framework::zsPageWidth, 0);
+    zoomItem(QStringLiteral("Página Inteira"), framework::zsWholePage, 0);
+    zoomItem(QStringLiteral("Tamanho Normal"), framework::zsPercentage, 100);
+    for (int percent : {10, 25, 50, 75, 100, 150})
+        zoomItem(QStringLiteral("%1%").arg(percent), framework::zsPercentage, percent);
 
     Panel5 = group(Panel4, QStringLiteral("Panel5"), QRect(299, 0, 240, 49));
     Label5 = caption(Panel5, QStringLiteral("Label5"), QStringLiteral("Pesquisa"));
@@ -412,17 +421,13 @@ void TF_Preview::SpeedButton5Click(QObject *) { ppViewer1->NextPage(); }
 void TF_Preview::SpeedButton6Click(QObject *) { ppViewer1->LastPage(); }
 
 void TF_Preview::AdrockComboBox1Change(QObject *) {
-    const QString text = AdrockComboBox1->currentText();
-    static const int percents[] = {10, 25, 50, 75, 100, 150};
-    if (text == QStringLiteral("Largura da Página")) {
-        ppViewer1->setZoomSetting(framework::zsPageWidth);
-    } else if (text == QStringLiteral("Página Inteira")) {
-        ppViewer1->setZoomSetting(framework::zsWholePage);
-    } else if (text == QStringLiteral("Tamanho Normal")) {
-        ppViewer1->setZoomPercentage(100);
-    } else {
-        for (int p : percents)
-            if (text == QStringLiteral("%1%").arg(p)) ppViewer1->setZoomPercentage(p);
+    const QVariant setting = AdrockComboBox1->currentData(kZoomSettingRole);
+    if (setting.isValid()) {
+        const auto zoom = framework::TppZoomSetting(setting.toInt());
+        if (zoom == framework::zsPercentage)
+            ppViewer1->setZoomPercentage(AdrockComboBox1->currentData(kZoomPercentRole).toInt());
+        else
+            ppViewer1->setZoomSetting(zoom);
     }
     NumEdit1->setFocus(Qt::OtherFocusReason);  // the navigation keys work at once
 }

@@ -246,6 +246,39 @@ TEST_F(PreviewTest, ZoomList) {
     });
 }
 
+// The zoom follows the item, not its caption: a window translated to Spanish or English zooms
+// as the Portuguese one does.
+TEST_F(PreviewTest, TranslatedZoomList) {
+    const QStringList spanish{"Ancho de Página", "Página Entera", "Tamaño Normal", "10%", "25%", "50%",
+                              "75%", "100%", "150%"};
+    const QStringList english{"Page Width", "Whole Page", "Normal Size", "10%", "25%", "50%", "75%", "100%", "150%"};
+    struct Want {
+        framework::TppZoomSetting setting;
+        int percent;  // for zsPercentage
+    };
+    const Want wants[] = {{framework::zsPageWidth, 0},   {framework::zsWholePage, 0}, {framework::zsPercentage, 100},
+                          {framework::zsPercentage, 10}, {framework::zsPercentage, 25}, {framework::zsPercentage, 50},
+                          {framework::zsPercentage, 75}, {framework::zsPercentage, 100}, {framework::zsPercentage, 150}};
+    for (const QStringList &captions : {spanish, english}) {
+        SCOPED_TRACE(captions.first().toStdString());
+        SmallReport r;
+        TF_Preview w;
+        QComboBox *zoom = w.AdrockComboBox1;
+        ASSERT_EQ(zoom->count(), captions.size());
+        for (int i = 0; i < zoom->count(); ++i) zoom->setItemText(i, captions[i]);
+        runPreview(w, r.report, [&] {
+            framework::TppViewer *v = w.ppViewer1;
+            // From the last item back, so every choice is a change.
+            for (int i = zoom->count() - 1; i >= 0; --i) {
+                zoom->setCurrentText(captions[i]);
+                ASSERT_EQ(zoom->currentIndex(), i);
+                EXPECT_EQ(v->ZoomSetting(), wants[i].setting) << i;
+                if (wants[i].setting == framework::zsPercentage) EXPECT_EQ(v->ZoomPercentage(), wants[i].percent) << i;
+            }
+        });
+    }
+}
+
 TEST_F(PreviewTest, ShortcutsFromAnyControl) {
     SmallReport r;
     TF_Preview w;

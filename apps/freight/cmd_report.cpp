@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "commands.h"
+#include "datamodule/DataBaseName.h"
 #include "datamodule/U_Datamodule_Library.h"
 #include "datamodule/U_ORVEL.h"
 #include "db/Database.h"
@@ -36,7 +37,6 @@
 
 namespace {
 
-const QString kDatabaseName = QStringLiteral("Data_Base");
 const QString kTodos = QStringLiteral("<Todos>");
 
 enum class Output { None, Pdf, Xlsx, Csv, Png };
@@ -271,7 +271,7 @@ int run(const Options &o) {
 
     // The production line and its company, as the window's list holds them.
     db::Query linhas;
-    linhas.setDatabaseName(kDatabaseName);
+    linhas.setDatabaseName(DataBaseName());
     setLinhaProducaoStatement(linhas, driver);
     linhas.Open();
     if (o.line) {
@@ -301,7 +301,7 @@ int run(const Options &o) {
     const QString userName = paged ? UsuarioConectado() : QString();
 
     db::Query q;
-    q.setDatabaseName(kDatabaseName);
+    q.setDatabaseName(DataBaseName());
     q.setUniDirectional(true);
     report::prepareRelatorio(q, driver, choice);
     q.Open();

@@ -31,6 +31,7 @@
 #include <sqlite3.h>
 
 #include "commands.h"
+#include "db/Database.h"
 #include "erp_plugin.h"
 #include "db/PgConnect.h"
 #include "db/Types.h"
@@ -260,12 +261,6 @@ QString pluginPath() {
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("libfreightplugin.so"));
 }
 
-QString osUser() {
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty()) user = qEnvironmentVariable("LOGNAME");
-    return user;
-}
-
 // The parameters the module reads at DBSync: one row each, in n_value order. No password:
 // the module works on this very connection.
 void writeSessionRows(HostConnection &conn, const QString &target, const Options &o) {
@@ -273,7 +268,7 @@ void writeSessionRows(HostConnection &conn, const QString &target, const Options
              "DELETE FROM orvel.orvel_session WHERE substr(name, 1, 5) = '*BDE*'");
     const QString user = erpdb::targetKind(target) == erpdb::TargetKind::PostgreSQL
                              ? conn.run(nullptr, "SELECT session_user")
-                             : osUser();
+                             : db::osUserName();
     const QList<QPair<QString, QString>> rows{
         {QStringLiteral("SERVER NAME"), erpdb::displayTarget(target)},
         {QStringLiteral("USER NAME"), user},

@@ -1,6 +1,5 @@
 #include "datamodule/SessionStatements.h"
 
-#include "db/Backend.h"
 #include "db/Database.h"
 #include "db/Query.h"
 
@@ -16,7 +15,7 @@ QString text(const PerBackend &statement, db::Driver driver) {
     return t ? QString::fromUtf8(t) : QString();
 }
 
-db::Driver driverOf(db::Query &query) { return query.database()->backend()->driver(); }
+db::Driver driverOf(db::Query &query) { return query.database()->dialect(); }
 
 bool setStatement(db::Query &query, const PerBackend &statement) {
     const QString t = text(statement, driverOf(query));

@@ -2,15 +2,12 @@
 
 #include "app/ModuleSettings.h"
 #include "datamodule/ConnectionSettings.h"
+#include "datamodule/DataBaseName.h"
 #include "datamodule/SessionStatements.h"
 #include "db/Query.h"
 #include "i18n/ControlsText.h"
 
 TDataModule_Library *DataModule_Library = nullptr;
-
-namespace {
-const QString kDatabaseName = QStringLiteral("Data_Base");
-}
 
 TDataModule_Library::TDataModule_Library(QObject *owner) : QObject(owner) {
     setObjectName(QStringLiteral("DataModule_Library"));
@@ -20,7 +17,7 @@ TDataModule_Library::TDataModule_Library(QObject *owner) : QObject(owner) {
 
     Database1 = new db::Database(this);
     Database1->setObjectName(QStringLiteral("Database1"));
-    Database1->setDatabaseName(kDatabaseName);
+    Database1->setDatabaseName(DataBaseName());
     Database1->setDriverName(QStringLiteral("ORACLE"));
     Database1->setLoginPrompt(false);
 

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "datamodule/DataBaseName.h"
 #include "datamodule/SessionStatements.h"
 #include "db/Query.h"
 
@@ -10,11 +11,9 @@ using session_sql::setStatement;
 
 namespace {
 
-const QString kDatabaseName = QStringLiteral("Data_Base");
-
 struct TempQuery {
     db::Query q;
-    TempQuery() { q.setDatabaseName(kDatabaseName); }
+    TempQuery() { q.setDatabaseName(DataBaseName()); }
 };
 
 // Only a to z: accented letters stay as stored.

@@ -42,7 +42,8 @@ void createSchemaPostgres(pg_conn *conn);
 // SQLite: registers the ERP routines (get_empresa, set_empresa, set_nls_parameters,
 // permissao_empresa, mensagem_erro, peso_vivo_lote, peso_carcaca_lote,
 // aliquta_funrural_pecuarista, valor_fundesa_cabeca, db_user) on every connection the db layer
-// opens or adopts. Safe to call more than once.
+// opens or adopts, and has directory connections attach the ERP schemas (schemaNames()).
+// Safe to call more than once.
 void installSqliteRoutines();
 // The same registration on a connection opened by someone else. `user` is the connection's
 // database user; empty keeps the user of an earlier registration, else the OS user. Registering

@@ -11,11 +11,10 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
-#include <pwd.h>
 #include <sqlite3.h>
-#include <unistd.h>
 #include <unordered_map>
 
+#include "db/Database.h"
 #include "db/SqliteHook.h"
 #include "db/Types.h"
 #include "erpdb/ErpDb.h"
@@ -81,11 +80,6 @@ int traceClose(unsigned type, void *ctx, void *, void *) {
 }
 
 ConnState *state(sqlite3_context *ctx) { return static_cast<ConnState *>(sqlite3_user_data(ctx)); }
-
-QByteArray osUser() {
-    if (const passwd *pw = getpwuid(geteuid()); pw && pw->pw_name) return QByteArray(pw->pw_name);
-    return qgetenv("USER");
-}
 
 // Runs one cached statement with the function's arguments bound in order and returns its
 // single value. Null arguments give null without a lookup.
@@ -248,7 +242,7 @@ void registerSqliteRoutines(sqlite3 *conn, const QString &user) {
     }
     auto *s = new ConnState;
     s->db = conn;
-    s->user = user.isEmpty() ? osUser() : user.toUtf8();
+    s->user = (user.isEmpty() ? db::osUserName() : user).toUtf8();
     inheritSession(conn, *s, user.isEmpty());
     s->refs = 1;  // held until every function is registered
     for (const FnDef &f : kFunctions) {
@@ -271,6 +265,10 @@ void registerSqliteRoutines(sqlite3 *conn, const QString &user) {
     if (!user.isEmpty()) sizePageCaches(conn);
 }
 
-void installSqliteRoutines() { db::setSqliteConnectionHook(&registerSqliteRoutines); }
+void installSqliteRoutines() {
+    db::setSqliteConnectionHook(&registerSqliteRoutines);
+    db::setSqliteDirectorySchemas(
+        schemaNames(), QStringLiteral("\"%1\" is not an ERP database: %2 is missing (freight db init creates one)"));
+}
 
 }  // namespace erpdb

@@ -18,7 +18,7 @@
 
 #include "app/Guard.h"
 #include "app/ModuleApplication.h"
-#include "db/Backend.h"
+#include "datamodule/DataBaseName.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "errors/ErrorStatements.h"
@@ -48,8 +48,8 @@ QString toMemoText(QString text) {
 
 std::unique_ptr<db::Query> newQuery(errors::Statement s, QObject *owner = nullptr) {
     auto q = std::make_unique<db::Query>(owner);
-    q->setDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().Assign(errors::statementLines(s, q->database()->backend()->driver()));
+    q->setDatabaseName(DataBaseName());
+    q->SQL().Assign(errors::statementLines(s, q->database()->dialect()));
     return q;
 }
 

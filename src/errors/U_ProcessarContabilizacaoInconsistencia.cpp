@@ -11,6 +11,7 @@
 #include "app/Guard.h"
 #include "app/ModuleApplication.h"
 #include "app/ModuleSettings.h"
+#include "datamodule/DataBaseName.h"
 #include "controls/SpeedButton.h"
 #include "datamodule/U_ORVEL.h"
 #include "db/Query.h"
@@ -55,7 +56,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     Q_Inconsistencia = new db::Query(this);
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
-    Q_Inconsistencia->setDatabaseName(QStringLiteral("Data_Base"));
+    Q_Inconsistencia->setDatabaseName(DataBaseName());
     Q_Inconsistencia->SQL().Assign(errors::inconsistencyListingLines());
 
     DS_Inconsistencia = new framework::QueryTableModel(this);

@@ -524,7 +524,7 @@ bool TppViewer::scanForHit(int fromPage, int fromCmd, int toPage) {
             m_hitPage = p;
             m_hitCmd = c;
             if (t->face) {
-                const double em = t->sizePt * 25.4 / 72.0;  // mm per em
+                const double em = t->sizePt * rpt::kMMPerPt;  // mm per em
                 const double x = t->x + t->face->advanceEm(t->text.left(at)) * em;
                 const double w = t->face->advanceEm(t->text.mid(at, length)) * em;
                 const double top = t->baseline - t->face->ascent() * em;

@@ -44,7 +44,7 @@ void load() {
     if (g_state != State::NotLoaded) return;
     // Own and adopted SQLite connections both get the ERP routines.
     erpdb::installSqliteRoutines();
-    app::ModuleApplication::instance();
+    app::ModuleApplication::instance()->UnknownErrorText = QStringLiteral("Erro inesperado no módulo.");
     size_t created = 0;
     try {
         for (const auto &shared : kSharedInstances) {

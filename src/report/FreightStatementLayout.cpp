@@ -47,12 +47,12 @@ const Column &transportHeads() { return kColumns[12]; }
 const Column &transportValue() { return kColumns[13]; }
 
 // Text box height for a font size: one line.
-double lineHeight(double pt) { return pt * 0.3528 * 1.25; }
+double lineHeight(double pt) { return pt * rpt::kMMPerPt * 1.25; }
 
 // Top of a 6 pt text that shares the baseline of a 7 pt caption placed at `captionTop`.
 double sumTopBesideCaption(double captionTop) {
     const double ascent = rpt::FontFace::get(QStringLiteral("Arial"), true, false)->ascent();
-    return captionTop + ascent * (7 - 6) * 25.4 / 72.0;
+    return captionTop + ascent * (7 - 6) * rpt::kMMPerPt;
 }
 
 // Sums of the two transport columns placed under their columns.
@@ -75,7 +75,7 @@ public:
     FittingRowSource() {
         for (const Column &c : kColumns)
             if (c.align == Align::Left && QLatin1String(c.field) != QLatin1String("DATA_ABATE"))
-                m_fit.push_back({QLatin1String(c.field), -1, c.width / (6 * kMMPerPt), {}, {}});
+                m_fit.push_back({QLatin1String(c.field), -1, c.width / (6 * rpt::kMMPerPt), {}, {}});
     }
     void setSource(rpt::RowSource *source) {
         m_source = source;
@@ -108,7 +108,6 @@ public:
     }
 
 private:
-    static constexpr double kMMPerPt = 25.4 / 72.0;
     struct Fit {
         QString field;
         int index;

@@ -20,6 +20,7 @@
 #include "controls/ElidedLabel.h"
 #include "controls/NumEdit.h"
 #include "controls/SpeedButton.h"
+#include "datamodule/DataBaseName.h"
 #include "datamodule/U_ORVEL.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -34,14 +35,7 @@ TF_RDemonstrativoFreteCompraMateriaPrima *F_RDemonstrativoFreteCompraMateriaPrim
 
 namespace {
 
-const QString kDataBase = QStringLiteral("Data_Base");
 const QString kTodos = QStringLiteral("<Todos>");
-
-// The backend of the connection, opening the module's own connection when none is there yet.
-db::Driver driverOf(db::Database &database) {
-    database.backend();
-    return database.driver();
-}
 
 QLabel *caption(QWidget *form, const QString &name, const QString &text, int top) {
     auto *l = new QLabel(text, form);
@@ -100,10 +94,10 @@ TF_RDemonstrativoFreteCompraMateriaPrima::TF_RDemonstrativoFreteCompraMateriaPri
 
     Q_LinhaProducao = new db::Query(this);
     Q_LinhaProducao->setObjectName(QStringLiteral("Q_LinhaProducao"));
-    Q_LinhaProducao->setDatabaseName(kDataBase);
+    Q_LinhaProducao->setDatabaseName(DataBaseName());
     Q_Relatorio = new db::Query(this);
     Q_Relatorio->setObjectName(QStringLiteral("Q_Relatorio"));
-    Q_Relatorio->setDatabaseName(kDataBase);
+    Q_Relatorio->setDatabaseName(DataBaseName());
     // The report reads its rows once per run, front to back.
     Q_Relatorio->setUniDirectional(true);
 
@@ -269,9 +263,9 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::fillLinhas() {
     DBLookupComboBox1->blockSignals(true);
     DBLookupComboBox1->clear();
     DBLookupComboBox1->blockSignals(false);
-    db::Database *database = db::Database::find(kDataBase);
-    if (!database) throw db::Error(QStringLiteral("database \"Data_Base\" not found"));
-    setLinhaProducaoStatement(*Q_LinhaProducao, driverOf(*database));
+    db::Database *database = db::Database::find(DataBaseName());
+    if (!database) throw db::Error(QStringLiteral("database \"%1\" not found").arg(DataBaseName()));
+    setLinhaProducaoStatement(*Q_LinhaProducao, database->dialect());
     Q_LinhaProducao->Open();
     QSignalBlocker block(DBLookupComboBox1);
     for (Q_LinhaProducao->First(); !Q_LinhaProducao->Eof(); Q_LinhaProducao->Next()) {
@@ -422,9 +416,9 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::abreRelatorio() {
     }
 
     Q_Relatorio->Close();
-    db::Database *database = db::Database::find(kDataBase);
-    if (!database) throw db::Error(QStringLiteral("database \"Data_Base\" not found"));
-    report::prepareRelatorio(*Q_Relatorio, driverOf(*database), Choice());
+    db::Database *database = db::Database::find(DataBaseName());
+    if (!database) throw db::Error(QStringLiteral("database \"%1\" not found").arg(DataBaseName()));
+    report::prepareRelatorio(*Q_Relatorio, database->dialect(), Choice());
     Q_Relatorio->Open();
 }
 

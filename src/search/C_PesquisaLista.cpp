@@ -18,7 +18,7 @@
 #include <stdexcept>
 
 #include "app/Guard.h"
-#include "db/Backend.h"
+#include "datamodule/DataBaseName.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "framework/QueryTableModel.h"
@@ -124,7 +124,7 @@ TF_PesquisaLista::TF_PesquisaLista(QWidget *owner, const QString &name, QSize cl
     // Read-only grid over the query; the variant puts its search panel above it.
     Query = new db::Query(this);
     Query->setObjectName(QStringLiteral("Query"));
-    Query->setDatabaseName(QStringLiteral("Data_Base"));
+    Query->setDatabaseName(DataBaseName());
     DataSource1 = new framework::QueryTableModel(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->setQuery(Query);
@@ -426,7 +426,7 @@ QVariant TF_PesquisaColuna::openList(const QString &SQL, int ResultField, int De
 
     followLanguage();
     closeQuery();
-    QStringList sql{QStringLiteral("SELECT * FROM ("), SQL, subqueryEnd(Query->database()->backend()->driver()),
+    QStringList sql{QStringLiteral("SELECT * FROM ("), SQL, subqueryEnd(Query->database()->dialect()),
                     whereMarker(), orderByMarker()};
     if (!OrderField.isEmpty()) sql << QStringLiteral("ORDER BY ") + search::quotedName(OrderField.trimmed());
     Query->SQL().Assign(sql);

@@ -52,6 +52,7 @@ TEST(ModuleApplication, UsesTheHostApplication) {
 }
 
 TEST_F(GuardTest, RoutesEachKindOfException) {
+    ModuleApplication::instance()->UnknownErrorText = QString::fromUtf8("Erro inesperado no módulo.");
     app::guarded([] { app::Abort(); });
     EXPECT_TRUE(seen.events.empty());
     app::guarded([] { throw std::runtime_error("ORA-00001: chave duplicada"); });

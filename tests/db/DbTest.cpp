@@ -772,8 +772,9 @@ TEST(DbTargets, PasswordsNeverShowInTargetsOrErrors) {
               QStringLiteral("host=db1 application_name='my app'"));
 }
 
-// Only the ERP's own schema files, and only when all are there; nothing is ever created.
+// Only the named schema files, and only when all are there; nothing is ever created.
 TEST(DbTargets, SqliteDirectoryOpensTheSchemaFilesItFinds) {
+    db::setSqliteDirectorySchemas(erpSqliteSchemas());
     struct Case {
         const char *name;
         bool layout;                // the seven schema files
@@ -810,7 +811,7 @@ TEST(DbTargets, SqliteDirectoryOpensTheSchemaFilesItFinds) {
             EXPECT_EQ(row[0].toLongLong(), 8) << c.name;  // main and the seven schemas
         } catch (const db::Error &e) {
             EXPECT_FALSE(c.opens) << c.name << ": " << e.what();
-            EXPECT_TRUE(e.message().contains(QStringLiteral("is not an ERP database"))) << e.what();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("is missing the schema file"))) << e.what();
         }
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), before) << c.name;
     }

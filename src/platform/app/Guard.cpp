@@ -16,8 +16,8 @@ void guarded(const std::function<void()> &fn) noexcept {
         }
     } catch (...) {
         try {
-            ModuleApplication::instance()->handleException(
-                std::runtime_error("Erro inesperado no módulo."));
+            ModuleApplication *application = ModuleApplication::instance();
+            application->handleException(std::runtime_error(application->UnknownErrorText.toStdString()));
         } catch (...) {
         }
     }

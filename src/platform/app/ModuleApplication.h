@@ -25,6 +25,9 @@ public:
     // Exception event. Unset: a plain message box with the exception's text.
     std::function<void(const std::exception &)> OnException;
     void handleException(const std::exception &e) noexcept;
+    // What the exception event is told of a failure that carries no text (not a
+    // std::exception); the module words it in its own language at load.
+    QString UnknownErrorText = QStringLiteral("Unexpected error");
 
     // Hidden top-level widget that parents the module's windows.
     QWidget *mainWindow();

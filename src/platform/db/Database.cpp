@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "db/Backend.h"
 #include "db/PgConnect.h"
 #include "db/Query.h"
@@ -54,6 +57,12 @@ std::unique_ptr<Backend> openTarget(const QString &target, const QString &user, 
     }
     if (target.trimmed().isEmpty()) throw Error(QStringLiteral("No database named: the server name is empty"));
     throw fail(QStringLiteral("neither an existing directory nor a PostgreSQL connection string"));
+}
+
+QString osUserName() {
+    if (const passwd *pw = getpwuid(geteuid()); pw && pw->pw_name) return QString::fromLocal8Bit(pw->pw_name);
+    const QString user = qEnvironmentVariable("USER");
+    return user.isEmpty() ? qEnvironmentVariable("LOGNAME") : user;
 }
 
 Database::Database(QObject *owner) : QObject(owner) { registry().push_back(this); }
@@ -138,6 +147,8 @@ void Database::setHandle(const NativeHandle &h) {
 }
 
 Driver Database::driver() const { return m_backend ? m_backend->driver() : Driver::None; }
+
+Driver Database::dialect() { return backend()->driver(); }
 
 Backend *Database::backend() {
     if (!m_backend) Open();

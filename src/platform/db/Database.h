@@ -54,6 +54,9 @@ public:
     void setHandle(std::nullptr_t) { setHandle(NativeHandle{}); }
 
     Driver driver() const;  // of the live connection; None when not connected
+    // The SQL dialect statements must be written in: the connection's driver, connecting on
+    // demand (own connection) when not connected yet.
+    Driver dialect();
     std::function<void(Database *sender)> AfterConnect;
 
     Backend *backend();     // connects on demand (own connection) when not connected
@@ -80,5 +83,9 @@ private:
 std::unique_ptr<Backend> openTarget(const QString &target, const QString &user = {},
                                     const QString &password = {}, int lockTimeoutSeconds = 30);
 Driver driverOfTarget(const QString &target);  // None when the target names neither backend
+
+// The operating-system account the process runs as (its passwd entry, else $USER, else
+// $LOGNAME): the database user of SQLite connections, which have no users of their own.
+QString osUserName();
 
 }  // namespace db

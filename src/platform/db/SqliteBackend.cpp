@@ -7,20 +7,24 @@
 #include <QMutex>
 #include <QUrl>
 #include <optional>
-#include <unistd.h>
-#include <pwd.h>
 
 #include "db/Backend.h"
+#include "db/Database.h"
 #include "db/SqliteHook.h"
 #include "db/Values.h"
 
 namespace db {
 namespace {
 
-const char *const kSchemas[] = {"orvel", "orvel_fis", "orvel_pec", "orvel_ven",
-                                "orvel_mat", "orvel_fin", "orvel_pcp"};
-
 QMutex &hookMutex() { static QMutex m; return m; }
+struct DirectoryLayout {
+    QStringList schemas;
+    QString missing = QStringLiteral("\"%1\" is missing the schema file %2");
+};
+DirectoryLayout &layoutSlot() {
+    static DirectoryLayout l;
+    return l;
+}
 std::function<void(sqlite3 *, const QString &)> &hookSlot() {
     static std::function<void(sqlite3 *, const QString &)> h;
     return h;
@@ -33,11 +37,6 @@ void runHook(sqlite3 *db, const QString &user) {
         h = hookSlot();
     }
     if (h) h(db, user);
-}
-
-QString osUser() {
-    if (const passwd *pw = getpwuid(geteuid()); pw && pw->pw_name) return QString::fromLocal8Bit(pw->pw_name);
-    return qEnvironmentVariable("USER");
 }
 
 QString errorText(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)).trimmed(); }
@@ -320,6 +319,12 @@ void setSqliteConnectionHook(std::function<void(sqlite3 *, const QString &user)>
     hookSlot() = std::move(hook);
 }
 
+void setSqliteDirectorySchemas(const QStringList &schemas, const QString &missing) {
+    QMutexLocker lock(&hookMutex());
+    layoutSlot().schemas = schemas;
+    if (!missing.isEmpty()) layoutSlot().missing = missing;
+}
+
 std::unique_ptr<Backend> adoptSqlite(void *handle) {
     if (!handle) throw Error(QStringLiteral("No SQLite connection to adopt"));
     auto *db = static_cast<sqlite3 *>(handle);
@@ -330,14 +335,18 @@ std::unique_ptr<Backend> adoptSqlite(void *handle) {
 std::unique_ptr<Backend> openSqliteDirectory(const QString &dir, const QString &user) {
     const QFileInfo info(dir);
     if (!info.isDir()) throw Error(QStringLiteral("Database directory \"%1\" does not exist").arg(dir));
-    // Only the ERP's schema files, and only when all are there: a folder that is not an ERP
-    // database gets no files of ours (db init creates them), and other *.db files are not ours.
+    DirectoryLayout layout;
+    {
+        QMutexLocker lock(&hookMutex());
+        layout = layoutSlot();
+    }
+    if (layout.schemas.isEmpty()) throw Error(QStringLiteral("No schemas are set for directory databases"));
+    // Only the schema files, and only when all are there: a folder of something else gets no
+    // files of ours, and other *.db files are not ours.
     const QDir d(info.absoluteFilePath());
-    for (const char *schema : kSchemas) {
-        const QString file = d.absoluteFilePath(QString::fromLatin1(schema) + QStringLiteral(".db"));
-        if (!QFileInfo(file).isFile())
-            throw Error(QStringLiteral("\"%1\" is not an ERP database: %2 is missing (freight db init creates one)")
-                            .arg(dir, file));
+    for (const QString &schema : layout.schemas) {
+        const QString file = d.absoluteFilePath(schema + QStringLiteral(".db"));
+        if (!QFileInfo(file).isFile()) throw Error(layout.missing.arg(dir, file));
     }
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
@@ -350,19 +359,21 @@ std::unique_ptr<Backend> openSqliteDirectory(const QString &dir, const QString &
     sqlite3_busy_timeout(db, 5000);
     sqlite3_extended_result_codes(db, 1);
 
-    for (const char *schema : kSchemas) {
-        const QString file = d.absoluteFilePath(QString::fromLatin1(schema) + QStringLiteral(".db"));
+    for (const QString &schema : layout.schemas) {
+        const QString file = d.absoluteFilePath(schema + QStringLiteral(".db"));
         // mode=rw: a file that vanished since is an error, never a new empty database.
         const QString uri = QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(file, "/")) +
                             QStringLiteral("?mode=rw");
+        QString quoted = schema;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
         try {
-            backend->exec(QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(QLatin1String(schema)),
+            backend->exec(QStringLiteral("ATTACH DATABASE ?1 AS \"%1\"").arg(quoted),
                           {BoundParam{ParamType::Text, uri}});
         } catch (const Error &e) {
             throw e.reworded(QStringLiteral("Cannot attach \"%1\": %2").arg(file, e.message()));
         }
     }
-    runHook(db, user.isEmpty() ? osUser() : user);
+    runHook(db, user.isEmpty() ? osUserName() : user);
     return backend;
 }
 

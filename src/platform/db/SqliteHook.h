@@ -1,8 +1,9 @@
 #pragma once
 // Lets the ERP layer register its SQL functions on every SQLite connection this layer opens
-// or adopts.
+// or adopts, and name the schemas of its directory layout.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 struct sqlite3;
@@ -14,5 +15,10 @@ namespace db {
 // (user empty: the host already registered what it needed; keep that user if there is one).
 // An exception from the hook fails the open/adopt. Pass an empty function to remove it.
 void setSqliteConnectionHook(std::function<void(sqlite3 *, const QString &user)> hook);
+
+// Schemas every directory connection attaches, one "<schema>.db" file each. All of them must be
+// there (this layer never creates one) and no other file is attached. `missing` words the
+// refusal when one is absent (%1 the directory, %2 the file); empty keeps the current wording.
+void setSqliteDirectorySchemas(const QStringList &schemas, const QString &missing = QString());
 
 }  // namespace db

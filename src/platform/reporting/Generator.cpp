@@ -10,7 +10,6 @@
 namespace rpt {
 
 namespace {
-constexpr double kMMPerPt = 25.4 / 72.0;
 using Row = std::vector<QVariant>;
 }  // namespace
 

@@ -16,6 +16,9 @@ namespace rpt {
 
 class FontFace;  // see Fonts.h: one TrueType face (family + bold + italic), shared and immutable
 
+// Millimetres per typographic point: font sizes and line weights are points, positions mm.
+constexpr double kMMPerPt = 25.4 / 72.0;
+
 enum class Align { Left, Center, Right };
 
 // One line of text. The layout has already measured it: `x` is where the run starts and

@@ -19,7 +19,6 @@ namespace {
 // Drawing happens in hundredths of a millimetre, so integer font pixel sizes stay exact to
 // within a fraction of a percent.
 constexpr double kUnits = 100.0;
-constexpr double kMMPerPt = 25.4 / 72.0;
 
 QFont fontFor(const FontFace *face, float sizePt) {
     static QHash<QPair<const FontFace *, int>, QFont> cache;

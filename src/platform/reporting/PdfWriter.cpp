@@ -28,8 +28,7 @@ namespace rpt {
 namespace {
 
 constexpr double kUnits = 100.0;  // content streams work in hundredths of a millimetre
-constexpr double kMMPerPt = 25.4 / 72.0;
-constexpr double kPtPerMM = 72.0 / 25.4;
+constexpr double kPtPerMM = 1 / kMMPerPt;
 
 void appendInt(std::string &s, long long v) {
     char buf[24];

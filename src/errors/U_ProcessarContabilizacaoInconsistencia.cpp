@@ -16,6 +16,7 @@
 #include "datamodule/U_ORVEL.h"
 #include "db/Query.h"
 #include "errors/ErrorStatements.h"
+#include "framework/QueryRowSource.h"
 #include "framework/QueryTableModel.h"
 #include "reporting/Devices.h"
 #include "reporting/Report.h"
@@ -162,7 +163,7 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio() {
              plain7, rpt::Align::Right);
 
     r.BeforePrint = [this] { RelatorioBeforePrint(); };
-    Q_Relatorio = std::make_unique<rpt::QueryRowSource>(*Q_Inconsistencia);
+    Q_Relatorio = std::make_unique<framework::QueryRowSource>(*Q_Inconsistencia);
     r.setRowSource(Q_Relatorio.get());
 }
 

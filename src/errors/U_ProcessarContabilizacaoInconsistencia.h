@@ -19,10 +19,10 @@ class Query;
 }
 namespace framework {
 class QueryTableModel;
+class QueryRowSource;
 }
 namespace rpt {
 class Report;
-class QueryRowSource;
 }
 
 class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
@@ -51,7 +51,7 @@ public:
     QWidget *cxGrid1 = nullptr;
     QTableView *cxGrid1DBTableView1 = nullptr;
     QLabel *cxGrid1Footer = nullptr;  // "Total:" and the row count, under the Empresa column
-    std::unique_ptr<rpt::QueryRowSource> Q_Relatorio;
+    std::unique_ptr<framework::QueryRowSource> Q_Relatorio;
     std::unique_ptr<rpt::Report> Relatorio;
 
 protected:

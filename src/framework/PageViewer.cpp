@@ -1,6 +1,5 @@
 #include "framework/PageViewer.h"
 
-#include <QDataStream>
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
@@ -18,6 +17,7 @@
 #include "reporting/Devices.h"
 #include "reporting/Fonts.h"
 #include "reporting/Generator.h"
+#include "reporting/PageCodec.h"
 #include "reporting/Report.h"
 
 namespace framework {
@@ -31,7 +31,6 @@ constexpr int kScrollIncrement = 20;
 
 namespace {
 
-enum : quint8 { kText, kLine, kRect, kImage };
 constexpr size_t kRecentPages = 12;
 
 }  // namespace
@@ -44,33 +43,7 @@ void TppPageStore::clear() {
 }
 
 void TppPageStore::push_back(const rpt::PagePtr &page) {
-    QByteArray raw;
-    {
-        QDataStream out(&raw, QIODevice::WriteOnly);
-        out.setFloatingPointPrecision(QDataStream::SinglePrecision);  // mm to a micrometre is plenty
-        out << qint32(page->index) << page->sizeMM << quint32(page->commands.size());
-        for (const rpt::Command &c : page->commands) {
-            if (const auto *t = std::get_if<rpt::TextCmd>(&c)) {
-                // Faces are shared and live as long as the program: the pointer identifies one.
-                out << kText << t->box << t->text << quint64(quintptr(t->face)) << t->sizePt << quint32(t->color)
-                    << quint8(t->align);
-                out.setFloatingPointPrecision(QDataStream::DoublePrecision);
-                out << t->x << t->baseline << t->width;
-                out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-            } else if (const auto *l = std::get_if<rpt::LineCmd>(&c)) {
-                out << kLine << l->from << l->to << l->weightPt << quint32(l->color);
-            } else if (const auto *r = std::get_if<rpt::RectCmd>(&c)) {
-                out << kRect << r->rect << r->filled << quint32(r->fill) << r->penPt << quint32(r->pen);
-            } else if (const auto *im = std::get_if<rpt::ImageCmd>(&c)) {
-                quint32 slot = 0;
-                while (slot < m_images.size() && m_images[slot].cacheKey() != im->image.cacheKey()) ++slot;
-                if (slot == m_images.size()) m_images.push_back(im->image);
-                out << kImage << im->rect << slot;
-            }
-        }
-    }
-    m_packed.push_back(qCompress(raw, 1));
-    m_packed.back().squeeze();  // the compressor allocates for the worst case
+    m_packed.push_back(rpt::packPage(*page, m_images));
     m_bytes += size_t(m_packed.back().size());
     m_recent.emplace_back(size() - 1, page);
     if (m_recent.size() > kRecentPages) m_recent.erase(m_recent.begin());
@@ -85,53 +58,10 @@ rpt::PagePtr TppPageStore::at(int index) const {
         m_recent.push_back(hit);
         return hit.second;
     }
-    auto page = std::make_shared<rpt::Page>();
-    QDataStream in(qUncompress(m_packed[size_t(index)]));
-    in.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    qint32 pageIndex = 0;
-    quint32 count = 0;
-    in >> pageIndex >> page->sizeMM >> count;
-    page->index = pageIndex;
-    page->commands.reserve(count);
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        quint8 kind = 0;
-        quint32 color = 0, pen = 0;
-        in >> kind;
-        if (kind == kText) {
-            rpt::TextCmd t;
-            quint64 face = 0;
-            quint8 align = 0;
-            in >> t.box >> t.text >> face >> t.sizePt >> color >> align;
-            in.setFloatingPointPrecision(QDataStream::DoublePrecision);
-            in >> t.x >> t.baseline >> t.width;
-            in.setFloatingPointPrecision(QDataStream::SinglePrecision);
-            t.face = reinterpret_cast<const rpt::FontFace *>(quintptr(face));
-            t.color = color;
-            t.align = rpt::Align(align);
-            page->commands.emplace_back(std::move(t));
-        } else if (kind == kLine) {
-            rpt::LineCmd l;
-            in >> l.from >> l.to >> l.weightPt >> color;
-            l.color = color;
-            page->commands.emplace_back(l);
-        } else if (kind == kRect) {
-            rpt::RectCmd r;
-            in >> r.rect >> r.filled >> color >> r.penPt >> pen;
-            r.fill = color;
-            r.pen = pen;
-            page->commands.emplace_back(r);
-        } else if (kind == kImage) {
-            rpt::ImageCmd im;
-            quint32 slot = 0;
-            in >> im.rect >> slot;
-            if (slot < m_images.size()) im.image = m_images[slot];
-            page->commands.emplace_back(std::move(im));
-        }
-    }
-    rpt::PagePtr shared = page;
-    m_recent.emplace_back(index, shared);
+    rpt::PagePtr page = rpt::unpackPage(m_packed[size_t(index)], m_images);
+    m_recent.emplace_back(index, page);
     if (m_recent.size() > kRecentPages) m_recent.erase(m_recent.begin());
-    return shared;
+    return page;
 }
 
 // The scroll box's content: the shown page on the viewer's background, with the dead space

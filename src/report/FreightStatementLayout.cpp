@@ -3,6 +3,7 @@
 #include <QColor>
 
 #include "datamodule/U_ORVEL.h"
+#include "framework/QueryRowSource.h"
 #include "reporting/Devices.h"
 #include "reporting/Fonts.h"
 
@@ -68,74 +69,9 @@ void addTransportSums(rpt::Band &band, const QString &prefix, double top) {
 
 }  // namespace
 
-// Texts of the detail's left-aligned columns are cut to their column, as a printed form clips
-// them, so a long carrier name does not run into the next column.
-class FittingRowSource : public rpt::RowSource {
-public:
-    FittingRowSource() {
-        for (const Column &c : kColumns)
-            if (c.align == Align::Left && QLatin1String(c.field) != QLatin1String("DATA_ABATE"))
-                m_fit.push_back({QLatin1String(c.field), -1, c.width / (6 * rpt::kMMPerPt), {}, {}});
-    }
-    void setSource(rpt::RowSource *source) {
-        m_source = source;
-        for (Fit &f : m_fit) f.index = -1;
-    }
-    rpt::RowSource *source() const { return m_source; }
-
-    void first() override { m_source->first(); }
-    bool eof() const override { return m_source->eof(); }
-    void next() override { m_source->next(); }
-    // The layout resolves its fields here once the rows are there: note the columns to fit.
-    int fieldIndex(const QString &name) const override {
-        const int i = m_source->fieldIndex(name);
-        for (Fit &f : m_fit)
-            if (f.field.compare(name, Qt::CaseInsensitive) == 0) f.index = i;
-        return i;
-    }
-    QVariant value(int index) const override {
-        QVariant v = m_source->value(index);
-        if (v.typeId() != QMetaType::QString) return v;
-        for (Fit &f : m_fit) {
-            if (f.index != index || index < 0) continue;
-            const QString s = v.toString();
-            if (s == f.lastIn) return f.lastOut;
-            f.lastIn = s;
-            f.lastOut = fit(s, f);
-            return f.lastOut;
-        }
-        return v;
-    }
-
-private:
-    struct Fit {
-        QString field;
-        int index;
-        double widthEm;
-        QString lastIn, lastOut;
-    };
-    static const rpt::FontFace *face() {
-        static const rpt::FontFace *f = rpt::FontFace::get(QStringLiteral("Arial"), false, false);
-        return f;
-    }
-    static QString fit(const QString &s, const Fit &f) {
-        if (face()->advanceEm(s) <= f.widthEm) return s;
-        int lo = 0, hi = int(s.size());
-        while (lo < hi) {  // longest prefix that fits
-            const int mid = (lo + hi + 1) / 2;
-            if (face()->advanceEm(s.left(mid)) <= f.widthEm) lo = mid;
-            else hi = mid - 1;
-        }
-        return s.left(lo).trimmed();
-    }
-    rpt::RowSource *m_source = nullptr;
-    mutable std::vector<Fit> m_fit;
-};
-
 QString vendorName() { return QStringLiteral("Sistema de Gestão Pecuária"); }
 
-FreightStatementReport::FreightStatementReport()
-    : m_report(std::make_unique<rpt::Report>()), m_fitting(std::make_unique<FittingRowSource>()) {
+FreightStatementReport::FreightStatementReport() : m_report(std::make_unique<rpt::Report>()) {
     logoSource = [] { return LogotipoDaEmpresa(); };
     build();
 }
@@ -233,6 +169,8 @@ void FreightStatementReport::build() {
                                        {c.left, 0, c.width, 2.6}, date ? f6b : f6, c.align,
                                        c.money ? kNumber : QString());
         if (c.suppress) it.setSuppressRepeatedValues();
+        // Long names stop at their column, as a printed form clips them.
+        if (c.align == Align::Left && !date) it.setClipText();
     }
 
     // ---- summary ----
@@ -260,14 +198,13 @@ void FreightStatementReport::build() {
 void FreightStatementReport::setUserName(const QString &user) { m_report->itemRef(QStringLiteral("ppNomeUsuario")).text = user; }
 
 void FreightStatementReport::setQuery(db::Query *query) {
-    m_querySource = query ? std::make_unique<rpt::QueryRowSource>(*query) : nullptr;
-    setRowSource(m_querySource.get());
+    m_querySource = query ? std::make_unique<framework::QueryRowSource>(*query) : nullptr;
+    m_report->setRowSource(m_querySource.get());
 }
 
 void FreightStatementReport::setRowSource(rpt::RowSource *source) {
     if (source != m_querySource.get()) m_querySource.reset();
-    m_fitting->setSource(source);
-    m_report->setRowSource(source ? m_fitting.get() : nullptr);
+    m_report->setRowSource(source);
 }
 
 void FreightStatementReport::ppReportBeforePrint() {

@@ -21,10 +21,11 @@ class QPrinter;
 namespace db {
 class Query;
 }
+namespace framework {
+class QueryRowSource;
+}
 
 namespace report {
-
-class FittingRowSource;
 
 // Texts of the six filter lines, as the filter window shows them.
 struct FreightStatementFilters {
@@ -81,8 +82,7 @@ public:
 private:
     void build();
     std::unique_ptr<rpt::Report> m_report;
-    std::unique_ptr<rpt::QueryRowSource> m_querySource;
-    std::unique_ptr<FittingRowSource> m_fitting;
+    std::unique_ptr<framework::QueryRowSource> m_querySource;
 };
 
 }  // namespace report

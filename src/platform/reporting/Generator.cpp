@@ -11,6 +11,18 @@ namespace rpt {
 
 namespace {
 using Row = std::vector<QVariant>;
+
+// The longest start of `text` no wider than `widthEm`, trailing blanks dropped.
+QString clipped(const QString &text, const FontFace &face, double widthEm) {
+    if (face.advanceEm(text) <= widthEm) return text;
+    int lo = 0, hi = int(text.size());
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (face.advanceEm(text.left(mid)) <= widthEm) lo = mid;
+        else hi = mid - 1;
+    }
+    return text.left(lo).trimmed();
+}
 }  // namespace
 
 class Layout {
@@ -395,6 +407,7 @@ void Layout::drawBand(CBand &cb, const Row *row, double top, double height) {
                 ci.hasLast = true;
                 if (same && !m_firstDetailOnPage) text.clear();
             }
+            if (it.clipText) text = clipped(text, *faceOf(ci), box.width() / (it.font.sizePt * kMMPerPt));
             if (it.background.isValid())
                 out.emplace_back(RectCmd{box, true, it.background.rgba(), 0, 0xff000000});
             if (!text.isEmpty()) emitText(ci, text, box, faceOf(ci), 0);

@@ -56,6 +56,15 @@ struct ImageCmd {
 
 using Command = std::variant<TextCmd, LineCmd, RectCmd, ImageCmd>;
 
+// Handlers for std::visit, one per command type: a device that misses a type does not compile.
+//   std::visit(rpt::Overloaded{[&](const TextCmd &t) {...}, [&](const LineCmd &l) {...}, ...}, cmd);
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
 struct Page {
     int index = 0;               // 0-based
     QSizeF sizeMM;               // paper size as laid out (landscape already applied)

@@ -52,30 +52,34 @@ void renderPage(QPainter &painter, const Page &page, double pxPerMM) {
     auto r = [](const QRectF &mm) {
         return QRectF(mm.x() * kUnits, mm.y() * kUnits, mm.width() * kUnits, mm.height() * kUnits);
     };
+    const auto pen = [](QRgb color, float weightPt) { return QPen(QColor::fromRgba(color), weightPt * kMMPerPt * kUnits); };
     for (const Command &c : page.commands) {
-        if (const TextCmd *t = std::get_if<TextCmd>(&c)) {
-            if (!t->face) continue;
-            painter.setFont(fontFor(t->face, t->sizePt));
-            painter.setPen(QColor::fromRgba(t->color));
-            painter.drawText(QPointF(t->x * kUnits, t->baseline * kUnits), t->text);
-        } else if (const LineCmd *l = std::get_if<LineCmd>(&c)) {
-            QPen pen(QColor::fromRgba(l->color), l->weightPt * kMMPerPt * kUnits);
-            pen.setCapStyle(Qt::FlatCap);
-            painter.setPen(pen);
-            painter.drawLine(QPointF(l->from.x() * kUnits, l->from.y() * kUnits),
-                             QPointF(l->to.x() * kUnits, l->to.y() * kUnits));
-        } else if (const RectCmd *rc = std::get_if<RectCmd>(&c)) {
-            if (rc->filled) painter.fillRect(r(rc->rect), QColor::fromRgba(rc->fill));
-            if (rc->penPt > 0) {
-                QPen pen(QColor::fromRgba(rc->pen), rc->penPt * kMMPerPt * kUnits);
-                pen.setJoinStyle(Qt::MiterJoin);
-                painter.setPen(pen);
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(r(rc->rect));
-            }
-        } else if (const ImageCmd *im = std::get_if<ImageCmd>(&c)) {
-            painter.drawImage(r(im->rect), im->image);
-        }
+        std::visit(Overloaded{
+                       [&](const TextCmd &t) {
+                           if (!t.face) return;
+                           painter.setFont(fontFor(t.face, t.sizePt));
+                           painter.setPen(QColor::fromRgba(t.color));
+                           painter.drawText(QPointF(t.x * kUnits, t.baseline * kUnits), t.text);
+                       },
+                       [&](const LineCmd &l) {
+                           QPen p = pen(l.color, l.weightPt);
+                           p.setCapStyle(Qt::FlatCap);
+                           painter.setPen(p);
+                           painter.drawLine(QPointF(l.from.x() * kUnits, l.from.y() * kUnits),
+                                            QPointF(l.to.x() * kUnits, l.to.y() * kUnits));
+                       },
+                       [&](const RectCmd &rc) {
+                           if (rc.filled) painter.fillRect(r(rc.rect), QColor::fromRgba(rc.fill));
+                           if (rc.penPt <= 0) return;
+                           QPen p = pen(rc.pen, rc.penPt);
+                           p.setJoinStyle(Qt::MiterJoin);
+                           painter.setPen(p);
+                           painter.setBrush(Qt::NoBrush);
+                           painter.drawRect(r(rc.rect));
+                       },
+                       [&](const ImageCmd &im) { painter.drawImage(r(im.rect), im.image); },
+                   },
+                   c);
     }
     painter.restore();
 }

@@ -261,26 +261,35 @@ struct PdfWriter::Impl {
         return {n, idx};
     }
 
-    void addPage(const Page &page) {
-        const double hUnits = page.sizeMM.height() * kUnits;
-        std::string &c = buf;
-        c.clear();
-        c += "q 0.028346457 0 0 0.028346457 0 0 cm\n";  // 1 unit = 0.01 mm
-        std::map<int, int> pageFonts;                     // index → obj
-        std::map<int, int> pageImages;
+    // ---- pages ----
+
+    // The content stream of one page: drawing operators in hundredths of a millimetre, with
+    // the graphics state written only when it changes.
+    struct PageContent {
+        Impl &w;
+        std::string &c;
+        double hUnits;                    // page height in units; PDF's y grows upwards
+        std::map<int, int> fonts;         // resource index → object
+        std::map<int, int> images;
         bool inText = false;
         const FontState *curFont = nullptr;
         float curSize = -1;
         long long lastX = 0, lastY = 0;
         long long fill = -1, stroke = -1;
         double lineWidth = -1;
-        auto setFill = [&](QRgb col) {
-            if (fill != (long long)(col & 0xffffff)) {
-                appendColor(c, col, "rg");
-                fill = col & 0xffffff;
-            }
-        };
-        auto setStroke = [&](QRgb col, double widthUnits) {
+
+        PageContent(Impl &writer, const Page &page)
+            : w(writer), c(writer.buf), hUnits(page.sizeMM.height() * kUnits) {
+            c.clear();
+            c += "q 0.028346457 0 0 0.028346457 0 0 cm\n";  // 1 unit = 0.01 mm
+        }
+
+        void setFill(QRgb col) {
+            if (fill == (long long)(col & 0xffffff)) return;
+            appendColor(c, col, "rg");
+            fill = col & 0xffffff;
+        }
+        void setStroke(QRgb col, double widthUnits) {
             if (stroke != (long long)(col & 0xffffff)) {
                 appendColor(c, col, "RG");
                 stroke = col & 0xffffff;
@@ -290,95 +299,118 @@ struct PdfWriter::Impl {
                 c += " w\n";
                 lineWidth = widthUnits;
             }
-        };
-        auto endText = [&] {
+        }
+        void endText() {
             if (inText) c += "ET\n";
             inText = false;
-        };
-        auto xy = [&](double xmm, double ymm) {
+        }
+        void xy(double xmm, double ymm) {
             appendInt(c, std::llround(xmm * kUnits));
             c += ' ';
             appendInt(c, std::llround(hUnits - ymm * kUnits));
-        };
-        for (const Command &cmd : page.commands) {
-            if (const TextCmd *t = std::get_if<TextCmd>(&cmd)) {
-                if (!t->face || t->text.isEmpty()) continue;
-                if (!inText) {
-                    c += "BT\n";
-                    inText = true;
-                    lastX = lastY = 0;
-                    curFont = nullptr;
-                }
-                setFill(t->color);
-                FontState *fs = fontFor(t->face);
-                if (fs != curFont || t->sizePt != curSize) {
-                    c += "/F";
-                    appendInt(c, fs->index);
-                    c += ' ';
-                    appendNum(c, t->sizePt * kMMPerPt * kUnits, 2);
-                    c += " Tf\n";
-                    curFont = fs;
-                    curSize = t->sizePt;
-                    pageFonts[fs->index] = fs->obj;
-                }
-                const long long x = std::llround(t->x * kUnits);
-                const long long y = std::llround(hUnits - t->baseline * kUnits);
-                appendInt(c, x - lastX);
+        }
+
+        void draw(const TextCmd &t) {
+            if (!t.face || t.text.isEmpty()) return;
+            if (!inText) {
+                c += "BT\n";
+                inText = true;
+                lastX = lastY = 0;
+                curFont = nullptr;
+            }
+            setFill(t.color);
+            FontState *fs = w.fontFor(t.face);
+            if (fs != curFont || t.sizePt != curSize) {
+                c += "/F";
+                appendInt(c, fs->index);
                 c += ' ';
-                appendInt(c, y - lastY);
-                c += " Td";
-                lastX = x;
-                lastY = y;
-                encodeText(c, *fs, t->text);
-            } else if (const LineCmd *l = std::get_if<LineCmd>(&cmd)) {
-                endText();
-                setStroke(l->color, l->weightPt * kMMPerPt * kUnits);
-                xy(l->from.x(), l->from.y());
-                c += " m ";
-                xy(l->to.x(), l->to.y());
-                c += " l S\n";
-            } else if (const RectCmd *r = std::get_if<RectCmd>(&cmd)) {
-                endText();
-                auto re = [&] {
-                    xy(r->rect.left(), r->rect.bottom());
-                    c += ' ';
-                    appendInt(c, std::llround(r->rect.width() * kUnits));
-                    c += ' ';
-                    appendInt(c, std::llround(r->rect.height() * kUnits));
-                    c += " re";
-                };
-                if (r->filled) {
-                    setFill(r->fill);
-                    re();
-                    c += " f\n";
-                }
-                if (r->penPt > 0) {
-                    setStroke(r->pen, r->penPt * kMMPerPt * kUnits);
-                    re();
-                    c += " S\n";
-                }
-            } else if (const ImageCmd *im = std::get_if<ImageCmd>(&cmd)) {
-                if (im->image.isNull()) continue;
-                endText();
-                auto [obj, idx] = imageFor(im->image);
-                pageImages[idx] = obj;
-                c += "q ";
-                appendInt(c, std::llround(im->rect.width() * kUnits));
-                c += " 0 0 ";
-                appendInt(c, std::llround(im->rect.height() * kUnits));
+                appendNum(c, t.sizePt * kMMPerPt * kUnits, 2);
+                c += " Tf\n";
+                curFont = fs;
+                curSize = t.sizePt;
+                fonts[fs->index] = fs->obj;
+            }
+            const long long x = std::llround(t.x * kUnits);
+            const long long y = std::llround(hUnits - t.baseline * kUnits);
+            appendInt(c, x - lastX);
+            c += ' ';
+            appendInt(c, y - lastY);
+            c += " Td";
+            lastX = x;
+            lastY = y;
+            w.encodeText(c, *fs, t.text);
+        }
+        void draw(const LineCmd &l) {
+            endText();
+            setStroke(l.color, l.weightPt * kMMPerPt * kUnits);
+            xy(l.from.x(), l.from.y());
+            c += " m ";
+            xy(l.to.x(), l.to.y());
+            c += " l S\n";
+        }
+        void draw(const RectCmd &r) {
+            endText();
+            auto re = [&] {
+                xy(r.rect.left(), r.rect.bottom());
                 c += ' ';
-                xy(im->rect.left(), im->rect.bottom());
-                c += " cm /Im";
-                appendInt(c, idx);
-                c += " Do Q\n";
+                appendInt(c, std::llround(r.rect.width() * kUnits));
+                c += ' ';
+                appendInt(c, std::llround(r.rect.height() * kUnits));
+                c += " re";
+            };
+            if (r.filled) {
+                setFill(r.fill);
+                re();
+                c += " f\n";
+            }
+            if (r.penPt > 0) {
+                setStroke(r.pen, r.penPt * kMMPerPt * kUnits);
+                re();
+                c += " S\n";
             }
         }
-        endText();
-        c += "Q\n";
+        void draw(const ImageCmd &im) {
+            if (im.image.isNull()) return;
+            endText();
+            auto [obj, idx] = w.imageFor(im.image);
+            images[idx] = obj;
+            c += "q ";
+            appendInt(c, std::llround(im.rect.width() * kUnits));
+            c += " 0 0 ";
+            appendInt(c, std::llround(im.rect.height() * kUnits));
+            c += ' ';
+            xy(im.rect.left(), im.rect.bottom());
+            c += " cm /Im";
+            appendInt(c, idx);
+            c += " Do Q\n";
+        }
+        void finish() {
+            endText();
+            c += "Q\n";
+        }
+    };
+
+    void addPage(const Page &page) {
+        PageContent content(*this, page);
+        for (const Command &cmd : page.commands)
+            std::visit(Overloaded{
+                           [&](const TextCmd &t) { content.draw(t); },
+                           [&](const LineCmd &l) { content.draw(l); },
+                           [&](const RectCmd &r) { content.draw(r); },
+                           [&](const ImageCmd &im) { content.draw(im); },
+                       },
+                       cmd);
+        content.finish();
 
         const int contentObj = reserve();
-        streamObj(contentObj, std::string(), c.data(), c.size(), opt.compressionLevel);
+        streamObj(contentObj, std::string(), buf.data(), buf.size(), opt.compressionLevel);
+        writePageObject(page, contentObj, content.fonts, content.images);
+        if (std::ferror(fp)) throw Error(QStringLiteral("Cannot write %1").arg(file));
+    }
 
+    // The page dictionary: size, the fonts and images its content uses, the content stream.
+    void writePageObject(const Page &page, int contentObj, const std::map<int, int> &pageFonts,
+                         const std::map<int, int> &pageImages) {
         const int pageObj = reserve();
         beginObj(pageObj);
         std::string d = "<</Type/Page/Parent 2 0 R/MediaBox[0 0 ";
@@ -386,28 +418,21 @@ struct PdfWriter::Impl {
         d += ' ';
         appendNum(d, page.sizeMM.height() * kPtPerMM, 2);
         d += "]/Resources<</ProcSet[/PDF/Text/ImageC]";
-        if (!pageFonts.empty()) {
-            d += "/Font<<";
-            for (auto [idx, obj] : pageFonts) {
-                d += "/F";
+        const auto resources = [&d](const char *kind, const char *prefix, const std::map<int, int> &objs) {
+            if (objs.empty()) return;
+            d += kind;
+            d += "<<";
+            for (auto [idx, obj] : objs) {
+                d += prefix;
                 appendInt(d, idx);
                 d += ' ';
                 appendInt(d, obj);
                 d += " 0 R";
             }
             d += ">>";
-        }
-        if (!pageImages.empty()) {
-            d += "/XObject<<";
-            for (auto [idx, obj] : pageImages) {
-                d += "/Im";
-                appendInt(d, idx);
-                d += ' ';
-                appendInt(d, obj);
-                d += " 0 R";
-            }
-            d += ">>";
-        }
+        };
+        resources("/Font", "/F", pageFonts);
+        resources("/XObject", "/Im", pageImages);
         d += ">>/Contents ";
         appendInt(d, contentObj);
         d += " 0 R>>\n";
@@ -415,19 +440,18 @@ struct PdfWriter::Impl {
         endObj();
         pageObjs.push_back(pageObj);
         pageHeights.push_back(page.sizeMM.height() * kPtPerMM);
-        if (std::ferror(fp)) throw Error(QStringLiteral("Cannot write %1").arg(file));
     }
+
+    // ---- fonts ----
 
     static int readS16(const char *p) { return int16_t((uint8_t(p[0]) << 8) | uint8_t(p[1])); }
 
-    void writeFont(FontState &fs) {
+    // The face's glyphs that the pages use, glyph ids kept so the content streams stay valid;
+    // the whole font file when subsetting fails. `subset` tells which.
+    static std::string embeddedFontData(const FontState &fs, bool &subset) {
         const FontFace &face = *fs.face;
-        const int upem = face.unitsPerEm();
-        auto em1000 = [&](double units) { return units * 1000.0 / upem; };
-
-        // Subset, keeping glyph ids so the content streams stay valid.
         std::string fontData;
-        bool subset = false;
+        subset = false;
         if (hb_subset_input_t *in = hb_subset_input_create_or_fail()) {
             hb_set_t *gs = hb_subset_input_glyph_set(in);
             for (unsigned g = 0; g < fs.glyphCount; ++g)
@@ -453,8 +477,12 @@ struct PdfWriter::Impl {
             const QByteArray all = f.readAll();
             fontData.assign(all.constData(), size_t(all.size()));
         }
+        return fontData;
+    }
 
-        // Subset tag: six capitals from the glyph set.
+    // BaseFont name: a subset tag of six capitals from the glyph set, then the PostScript name.
+    static std::string baseFontName(const FontState &fs, bool subset) {
+        const FontFace &face = *fs.face;
         QCryptographicHash h(QCryptographicHash::Md5);
         h.addData(face.postScriptName().toUtf8());
         for (unsigned g = 0; g < fs.glyphCount; ++g)
@@ -468,22 +496,19 @@ struct PdfWriter::Impl {
         for (QChar ch : face.postScriptName())
             if (ch.unicode() > 32 && ch.unicode() < 127 && ch != u'/' && ch != u'(' && ch != u')')
                 name += char(ch.unicode());
+        return name;
+    }
 
-        // Bounding box from the head table.
-        double bbox[4] = {-600, -300, 2000, 1000};
+    void writeFontDescriptor(int descObj, const FontFace &face, const std::string &name, int fileObj) {
+        const int upem = face.unitsPerEm();
+        double bbox[4] = {-600, -300, 2000, 1000};  // from the head table when it is there
         if (hb_blob_t *head = hb_face_reference_table(face.hbFace(), HB_TAG('h', 'e', 'a', 'd'))) {
             unsigned len = 0;
             const char *p = hb_blob_get_data(head, &len);
             if (p && len >= 44)
-                for (int i = 0; i < 4; ++i) bbox[i] = em1000(readS16(p + 36 + 2 * i));
+                for (int i = 0; i < 4; ++i) bbox[i] = readS16(p + 36 + 2 * i) * 1000.0 / upem;
             hb_blob_destroy(head);
         }
-
-        const int fileObj = reserve(), descObj = reserve(), cidObj = reserve(), toUniObj = reserve();
-        std::string dict = "/Length1 ";
-        appendInt(dict, (long long)fontData.size());
-        streamObj(fileObj, dict, fontData.data(), fontData.size(), 9);
-
         beginObj(descObj);
         std::string d = "<</Type/FontDescriptor/FontName/" + name + "/Flags ";
         appendInt(d, face.italic() ? 32 + 64 : 32);
@@ -507,10 +532,15 @@ struct PdfWriter::Impl {
         d += " 0 R>>\n";
         write(d);
         endObj();
+    }
 
+    // The CID font with the advance widths (/W) of the glyphs used, in runs of consecutive ids.
+    void writeCidFont(int cidObj, const FontState &fs, const std::string &name, int descObj) {
+        const FontFace &face = *fs.face;
+        const int upem = face.unitsPerEm();
         beginObj(cidObj);
-        d = "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + name +
-            "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor ";
+        std::string d = "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + name +
+                        "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor ";
         appendInt(d, descObj);
         d += " 0 R/CIDToGIDMap/Identity/DW 1000/W[";
         for (unsigned g = 0; g < fs.glyphCount;) {
@@ -524,7 +554,7 @@ struct PdfWriter::Impl {
             while (g < fs.glyphCount && fs.used[g]) {
                 if (!first) d += ' ';
                 first = false;
-                appendNum(d, em1000(hb_font_get_glyph_h_advance(face.hbFont(), g)), 2);
+                appendNum(d, hb_font_get_glyph_h_advance(face.hbFont(), g) * 1000.0 / upem, 2);
                 ++g;
             }
             d += ']';
@@ -532,8 +562,10 @@ struct PdfWriter::Impl {
         d += "]>>\n";
         write(d);
         endObj();
+    }
 
-        // ToUnicode: glyph → code point, in blocks of at most 100.
+    // ToUnicode: glyph → code point, in blocks of at most 100, so the text can be copied.
+    void writeToUnicode(int toUniObj, const FontState &fs) {
         std::vector<std::pair<unsigned, char32_t>> map;
         for (unsigned g = 1; g < fs.glyphCount; ++g)
             if (fs.used[g] && fs.unicode[g]) map.emplace_back(g, fs.unicode[g]);
@@ -561,9 +593,24 @@ struct PdfWriter::Impl {
         }
         cmap += "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
         streamObj(toUniObj, std::string(), cmap.data(), cmap.size());
+    }
+
+    // One face used by the pages: font file, descriptor, CID font, ToUnicode map, Type0 font.
+    void writeFont(FontState &fs) {
+        bool subset = false;
+        const std::string fontData = embeddedFontData(fs, subset);
+        const std::string name = baseFontName(fs, subset);
+
+        const int fileObj = reserve(), descObj = reserve(), cidObj = reserve(), toUniObj = reserve();
+        std::string dict = "/Length1 ";
+        appendInt(dict, (long long)fontData.size());
+        streamObj(fileObj, dict, fontData.data(), fontData.size(), 9);
+        writeFontDescriptor(descObj, *fs.face, name, fileObj);
+        writeCidFont(cidObj, fs, name, descObj);
+        writeToUnicode(toUniObj, fs);
 
         beginObj(fs.obj);
-        d = "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding/Identity-H/DescendantFonts[";
+        std::string d = "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding/Identity-H/DescendantFonts[";
         appendInt(d, cidObj);
         d += " 0 R]/ToUnicode ";
         appendInt(d, toUniObj);

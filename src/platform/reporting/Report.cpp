@@ -1,23 +1,10 @@
 #include "reporting/Report.h"
 
-#include "db/Query.h"
 #include "reporting/Format.h"
 
 namespace rpt {
 
 // ---- row sources -----------------------------------------------------------------------------
-
-void QueryRowSource::first() {
-    // A query just opened already stands on its first row; a forward-only one would rerun.
-    if (m_query.Active() && m_query.RecNo() != 0) m_query.First();
-}
-bool QueryRowSource::eof() const { return !m_query.Active() || m_query.Eof(); }
-void QueryRowSource::next() { m_query.Next(); }
-int QueryRowSource::fieldIndex(const QString &name) const {
-    db::Field *f = m_query.FindField(name);
-    return f ? f->Index() : -1;
-}
-QVariant QueryRowSource::value(int index) const { return m_query.value(index); }
 
 int MemoryRowSource::fieldIndex(const QString &name) const {
     for (int i = 0; i < m_fields.size(); ++i)
@@ -131,20 +118,7 @@ Group &Report::addGroup(const QString &name, const QString &breakField) {
     return *m_groups.back();
 }
 
-void Report::setQuery(db::Query *query) {
-    if (!query) {
-        m_querySource.reset();
-        m_source = nullptr;
-        return;
-    }
-    m_querySource = std::make_unique<QueryRowSource>(*query);
-    m_source = m_querySource.get();
-}
-
-void Report::setRowSource(RowSource *source) {
-    m_querySource.reset();
-    m_source = source;
-}
+void Report::setRowSource(RowSource *source) { m_source = source; }
 
 Item *Report::item(const QString &name) {
     auto find = [&](const Band &b) -> Item * {

@@ -18,10 +18,6 @@
 
 #include "reporting/Page.h"
 
-namespace db {
-class Query;
-}
-
 namespace rpt {
 
 // Every failure of the engine (missing field, font, unwritable file ...).
@@ -44,20 +40,6 @@ public:
     virtual void next() = 0;
     virtual int fieldIndex(const QString &name) const = 0;  // any case; -1 when absent
     virtual QVariant value(int index) const = 0;
-};
-
-// Rows of an open db::Query (the report does not open or close it).
-class QueryRowSource : public RowSource {
-public:
-    explicit QueryRowSource(db::Query &query) : m_query(query) {}
-    void first() override;
-    bool eof() const override;
-    void next() override;
-    int fieldIndex(const QString &name) const override;
-    QVariant value(int index) const override;
-
-private:
-    db::Query &m_query;
 };
 
 // Rows held in memory: for tests and small listings.
@@ -123,6 +105,9 @@ public:
     Align align = Align::Left;
     QColor background;            // invalid: transparent (Box: fill colour)
     bool suppressRepeatedValues = false;  // Field in the detail band
+    // A one-line text wider than its box is cut to the longest start that fits, as a printed
+    // form clips it; otherwise it runs past the box.
+    bool clipText = false;
 
     // Sum: the group whose break resets it; nullptr = the whole report. Set by Band::sum to the
     // band's own group for group headers/footers.
@@ -142,6 +127,7 @@ public:
     Item &setAlign(Align a) { align = a; return *this; }
     Item &setFormat(const QString &f) { displayFormat = f; return *this; }
     Item &setSuppressRepeatedValues(bool on = true) { suppressRepeatedValues = on; return *this; }
+    Item &setClipText(bool on = true) { clipText = on; return *this; }
     Item &setBackground(const QColor &c) { background = c; return *this; }
     Item &setColor(const QColor &c) { color = c; return *this; }
     Item &setVisible(bool v) { visible = v; return *this; }
@@ -240,8 +226,7 @@ public:
 
     std::function<void()> BeforePrint;  // once per run, before page 1
 
-    // Rows: either an open query or any row source (not owned).
-    void setQuery(db::Query *query);
+    // Where the rows come from (not owned).
     void setRowSource(RowSource *source);
     RowSource *rowSource() const { return m_source; }
 
@@ -265,7 +250,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<Group>> m_groups;
-    std::unique_ptr<QueryRowSource> m_querySource;
     RowSource *m_source = nullptr;
 };
 

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "SqliteLayout.h"
-#include "TestReports.h"
 #include "db/Database.h"
 #include "db/Query.h"
+#include "framework/QueryRowSource.h"
+#include "reporting/TestReports.h"
 
 using namespace testrpt;
 
@@ -57,7 +58,8 @@ TEST_P(ReportOverQuery, PrintsEveryRowWithGroupSums) {
     rpt::Group &g = r.addGroup("ppGroup1", "DATA_ABATE");
     g.footer.height = 5;
     g.footer.sum("ppSum", "VALOR", {50, 0, 30, 4}, {}, rpt::Align::Right, "#,##0.00");
-    r.setQuery(&q);
+    framework::QueryRowSource rows(q);
+    r.setRowSource(&rows);
 
     auto out = rpt::generateAll(r);
     ASSERT_EQ(out.pages.size(), 1u);

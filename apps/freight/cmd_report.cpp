@@ -255,21 +255,23 @@ private:
     bool m_done = false;
 };
 
-int run(const Options &o) {
+// The module's data module, its connection pointed at the target; account and password stay
+// those of the settings. Returns the connection's dialect.
+db::Driver openModuleDatabase(const Options &o) {
     erpdb::installSqliteRoutines();
     const QString target = o.database.isEmpty() ? erpdb::defaultDemoDatabase() : o.database;
     checkNotDatabaseFile(target, o);
-
-    // The module's data module, its connection pointed at the target; account and password
-    // stay those of the settings.
     auto *dm = new TDataModule_Library(QCoreApplication::instance());
     DataModule_Library = dm;
     dm->siLangDispatcher_Main->setActiveLanguage(o.language);
     dm->Database1->Params().setValues(QStringLiteral("SERVER NAME"), target);
     dm->Database1->Open();
-    const db::Driver driver = dm->Database1->driver();
+    return dm->Database1->dialect();
+}
 
-    // The production line and its company, as the window's list holds them.
+// The filters as the window would hold them: the production line (the one asked for, else
+// the first of the list) with its company, the period and the three optional codes.
+report::FreightStatementChoice choose(const Options &o, db::Driver driver) {
     db::Query linhas;
     linhas.setDatabaseName(DataBaseName());
     setLinhaProducaoStatement(linhas, driver);
@@ -294,20 +296,12 @@ int run(const Options &o) {
                             QStringLiteral("NOME"), QStringLiteral("CODIGO_ENTIDADE"), QStringLiteral("carrier"));
     choice.city = lookUp(o.city, QStringLiteral("< Todas >"), QStringLiteral("ORVEL_FIN.CIDADE"),
                          QStringLiteral("DESCRICAO"), QStringLiteral("ID_CIDADE"), QStringLiteral("city"));
+    return choice;
+}
 
-    // Any other statement must run before the report's query opens: on PostgreSQL it would
-    // force the streaming rows into memory.
-    const bool paged = o.output == Output::Pdf || o.output == Output::Png;
-    const QString userName = paged ? UsuarioConectado() : QString();
-
-    db::Query q;
-    q.setDatabaseName(DataBaseName());
-    q.setUniDirectional(true);
-    report::prepareRelatorio(q, driver, choice);
-    q.Open();
-    // Column headings as the ERP database names its columns.
-    for (int i = 0; i < q.FieldCount(); ++i) q.Fields(i).setDisplayName(q.Fields(i).FieldName().toUpper());
-
+// Writes the open statement's rows to the output asked for and says what was written; the
+// paged outputs name the user in their footer.
+void writeOutput(const Options &o, db::Query &q, const report::FreightStatementChoice &choice, const QString &userName) {
     QTextStream out(stdout);
     Progress progress(!o.quiet);
     const auto rowsRead = [&](qint64 n) { progress.rows(n); };
@@ -346,6 +340,24 @@ int run(const Options &o) {
     }
     case Output::None: break;
     }
+}
+
+int run(const Options &o) {
+    const db::Driver driver = openModuleDatabase(o);
+    const report::FreightStatementChoice choice = choose(o, driver);
+    // Any other statement must run before the report's query opens: on PostgreSQL it would
+    // force the streaming rows into memory.
+    const bool paged = o.output == Output::Pdf || o.output == Output::Png;
+    const QString userName = paged ? UsuarioConectado() : QString();
+
+    db::Query q;
+    q.setDatabaseName(DataBaseName());
+    q.setUniDirectional(true);
+    report::prepareRelatorio(q, driver, choice);
+    q.Open();
+    // Column headings as the ERP database names its columns.
+    for (int i = 0; i < q.FieldCount(); ++i) q.Fields(i).setDisplayName(q.Fields(i).FieldName().toUpper());
+    writeOutput(o, q, choice, userName);
     q.Close();
     return 0;
 }

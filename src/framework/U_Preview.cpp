@@ -87,7 +87,22 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner) {
     setFont(controls::DesignFont(8));
     resize(979, 692);
 
-    // Tool bar: close, print, divider, then the groups.
+    buildToolBar();
+    buildBody();
+    buildContextMenu();
+    bindHandlers();
+
+    // Tab order: the page edit is the first stop.
+    setTabOrder(NumEdit1, AdrockComboBox1);
+    setTabOrder(AdrockComboBox1, E_Pesquisa);
+    for (QWidget *w : {static_cast<QWidget *>(NumEdit1), static_cast<QWidget *>(AdrockComboBox1),
+                       static_cast<QWidget *>(E_Pesquisa)})
+        w->installEventFilter(this);
+    layoutGroups();
+}
+
+// Tool bar: close, print, divider, then the pagination, zoom and search groups.
+void TF_Preview::buildToolBar() {
     ToolBar1 = new QFrame(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFrameShape(QFrame::NoFrame);
@@ -156,7 +171,9 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner) {
     SB_Localizar->setGeometry(170, 19, 63, 25);
     SB_Localizar->setText(QStringLiteral("Localizar"));
     SB_Localizar->setHint(QStringLiteral("Localizar a próxima ocorrência (F3)"));
+}
 
+void TF_Preview::buildBody() {
     // Body: outline and thumbnails beside the page viewer.
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -182,7 +199,9 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner) {
     L_Status->setPalette(sp);
     L_Status->setGeometry(11, 2, 900, 13);
     L_Status->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
 
+void TF_Preview::buildContextMenu() {
     // Context menu; its shortcuts act from any control of the window.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -210,7 +229,9 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner) {
     LocalizarProxima1->setShortcut(QKeySequence(Qt::Key_F3));
     addAction(LocalizarProxima1);
     connect(LocalizarProxima1, &QAction::triggered, this, [this] { app::guarded([this] { LocalizarClick(this); }); });
+}
 
+void TF_Preview::bindHandlers() {
     // Event bindings of the window as designed.
     B_Sair->OnClick = [this](QObject *s) { B_SairClick(s); };
     B_Imprime->OnClick = [this](QObject *s) { B_ImprimeClick(s); };
@@ -233,14 +254,6 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner) {
         layoutGroups();
     };
     ppViewer1->setZoomSetting(framework::zsPageWidth);
-
-    // Tab order: the page edit is the first stop.
-    setTabOrder(NumEdit1, AdrockComboBox1);
-    setTabOrder(AdrockComboBox1, E_Pesquisa);
-    for (QWidget *w : {static_cast<QWidget *>(NumEdit1), static_cast<QWidget *>(AdrockComboBox1),
-                       static_cast<QWidget *>(E_Pesquisa)})
-        w->installEventFilter(this);
-    layoutGroups();
 }
 
 void TF_Preview::layoutGroups() {

@@ -114,6 +114,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
+    void buildToolBar();
+    void buildBody();
+    void buildContextMenu();
+    void bindHandlers();
     QAction *addShortcut(const QString &name, const QString &caption, const QKeySequence &key,
                          void (TF_Preview::*handler)(QObject *));
     // The groups at their designed sizes at least; the page edit as wide as the report's largest

@@ -84,17 +84,20 @@ void FreightStatementReport::build() {
     r.page.paperMM = {210, 297};
     r.page.orientation = rpt::Orientation::Landscape;
     r.page.marginLeft = r.page.marginTop = r.page.marginRight = r.page.marginBottom = 6.35;
+    buildPageHeader(r.pageHeader);
+    buildGroups(r);
+    buildDetail(r.detail);
+    buildSummary(r.summary);
+    buildPageFooter(r.pageFooter);
+    r.BeforePrint = [this] { ppReportBeforePrint(); };
+}
 
+// Logo, title, the six filter lines, the report code and the column captions.
+void FreightStatementReport::buildPageHeader(rpt::Band &ph) {
     const FontSpec f16b{QStringLiteral("Arial"), 16, true};
     const FontSpec f8i{QStringLiteral("Arial"), 8, false, true};
     const FontSpec f8b{QStringLiteral("Arial"), 8, true};
-    const FontSpec f8{QStringLiteral("Arial"), 8};
     const FontSpec f7b{QStringLiteral("Arial"), 7, true};
-    const FontSpec f6{QStringLiteral("Arial"), 6};
-    const FontSpec f6b{QStringLiteral("Arial"), 6, true};
-
-    // ---- page header ----
-    rpt::Band &ph = r.pageHeader;
     ph.height = 53.4;
     ph.image(QStringLiteral("ppImage1"), {0.8, 0.8, 48.2, 16.4});
     ph.label(QStringLiteral("ppLabelTitulo"), QStringLiteral("Demonstrativo de Frete - Compra de Matéria-Prima"),
@@ -143,8 +146,11 @@ void FreightStatementReport::build() {
     }
     ph.hline(QStringLiteral("ppLine5"), 0, 53.2, kWidth, 0.75);
     ph.BeforePrint = [this] { ppHeaderBandBeforePrint(); };
+}
 
-    // ---- groups (outer first) ----
+// Slaughter date, then purchase order (outer first), each kept together with transport sums.
+void FreightStatementReport::buildGroups(rpt::Report &r) {
+    const FontSpec f7b{QStringLiteral("Arial"), 7, true};
     rpt::Group &g1 = r.addGroup(QStringLiteral("ppGroup1"), QStringLiteral("DATA_ABATE"));
     g1.keepTogether = true;
     g1.header.height = 0;
@@ -160,27 +166,35 @@ void FreightStatementReport::build() {
     g2.footer.height = 5.6;
     g2.footer.hline(QStringLiteral("ppLine7"), 135.7, 0.3, 148.7, 0.75);
     addTransportSums(g2.footer, QStringLiteral("ppDBCalcOrdem"), 0.8);
+}
 
-    // ---- detail ----
-    r.detail.height = 2.6;
+// One line per freight invoice.
+void FreightStatementReport::buildDetail(rpt::Band &detail) {
+    const FontSpec f6{QStringLiteral("Arial"), 6};
+    const FontSpec f6b{QStringLiteral("Arial"), 6, true};
+    detail.height = 2.6;
     for (const Column &c : kColumns) {
         const bool date = QLatin1String(c.field) == QLatin1String("DATA_ABATE");
-        rpt::Item &it = r.detail.field(QStringLiteral("ppDBText_") + QLatin1String(c.field), QLatin1String(c.field),
-                                       {c.left, 0, c.width, 2.6}, date ? f6b : f6, c.align,
-                                       c.money ? kNumber : QString());
+        rpt::Item &it = detail.field(QStringLiteral("ppDBText_") + QLatin1String(c.field), QLatin1String(c.field),
+                                     {c.left, 0, c.width, 2.6}, date ? f6b : f6, c.align,
+                                     c.money ? kNumber : QString());
         if (c.suppress) it.setSuppressRepeatedValues();
         // Long names stop at their column, as a printed form clips them.
         if (c.align == Align::Left && !date) it.setClipText();
     }
+}
 
-    // ---- summary ----
-    r.summary.height = 5.0;
-    r.summary.label(QStringLiteral("ppLabelTotalGeral"), QStringLiteral("Total Geral"), {0.5, 1.0, 40, lineHeight(7)},
-                    f7b);
-    addTransportSums(r.summary, QStringLiteral("ppDBCalcGeral"), sumTopBesideCaption(1.0));
+void FreightStatementReport::buildSummary(rpt::Band &summary) {
+    const FontSpec f7b{QStringLiteral("Arial"), 7, true};
+    summary.height = 5.0;
+    summary.label(QStringLiteral("ppLabelTotalGeral"), QStringLiteral("Total Geral"), {0.5, 1.0, 40, lineHeight(7)},
+                  f7b);
+    addTransportSums(summary, QStringLiteral("ppDBCalcGeral"), sumTopBesideCaption(1.0));
+}
 
-    // ---- page footer ----
-    rpt::Band &pf = r.pageFooter;
+// Vendor, user, print time and page number.
+void FreightStatementReport::buildPageFooter(rpt::Band &pf) {
+    const FontSpec f8{QStringLiteral("Arial"), 8};
     pf.height = 5.0;
     pf.hline(QStringLiteral("ppLine8"), 0, 0, kWidth, 0.75);
     pf.label(QStringLiteral("ppLabelSistema"), vendorName(), {2.1, 1.0, 100, lineHeight(8)}, f8);
@@ -191,8 +205,6 @@ void FreightStatementReport::build() {
     pf.label(QStringLiteral("ppLabelPag"), QStringLiteral("Pag.:"), {269.6, 1.0, 8, lineHeight(8)}, f8);
     pf.sysVar(QStringLiteral("ppSystemVariablePagina"), rpt::SysVarKind::PageNumber,
               {281.8, 1.0, kWidth - 281.8, lineHeight(8)}, f8, Align::Right);
-
-    r.BeforePrint = [this] { ppReportBeforePrint(); };
 }
 
 void FreightStatementReport::setUserName(const QString &user) { m_report->itemRef(QStringLiteral("ppNomeUsuario")).text = user; }

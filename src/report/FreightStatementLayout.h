@@ -81,6 +81,11 @@ public:
 
 private:
     void build();
+    void buildPageHeader(rpt::Band &band);
+    void buildGroups(rpt::Report &report);
+    void buildDetail(rpt::Band &band);
+    void buildSummary(rpt::Band &band);
+    void buildPageFooter(rpt::Band &band);
     std::unique_ptr<rpt::Report> m_report;
     std::unique_ptr<framework::QueryRowSource> m_querySource;
 };

@@ -3,6 +3,9 @@
 // (0 success, 2 bad input or a failure the user must act on).
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QApplication;
 
 // Bad command-line input found while parsing; its message goes to commandFailure.
 struct BadInput {
@@ -14,6 +17,9 @@ int commandFailure(const QString &command, const QString &message);
 
 int runDbCommand(const QStringList &args);      // freight db init|demo ...
 int runReportCommand(const QStringList &args);  // freight report ...
-int runViewCommand(const QStringList &args);    // freight view ...
+// freight view ...; `setUp` runs once the application exists, before the plug-in loads (tests
+// watch and drive the windows from there).
+using ViewSetUp = std::function<void(QApplication &app, int language)>;
+int runViewCommand(const QStringList &args, const ViewSetUp &setUp = {});
 int runContractsCommand(const QStringList &args);  // freight contracts units|dump|lookup|envelope|json-tables
 int runPickCommand(const QStringList &args);    // freight pick ...

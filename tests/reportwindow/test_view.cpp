@@ -1,6 +1,7 @@
 // `freight view` end to end, offscreen: the host opens the database, writes the session rows,
 // loads the plug-in with dlopen, and the modal window previews the demo period and closes
-// (FREIGHT_VIEW_AUTORUN); the windows are saved as pictures on the way.
+// (FREIGHT_VIEW_AUTORUN of the test program freight_view_autorun); the windows are saved as
+// pictures on the way.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,7 +25,7 @@ struct ViewRun {
 ViewRun freightView(const QStringList &args, const QProcessEnvironment &env) {
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(FREIGHT_EXE), QStringList{QStringLiteral("view")} + args);
+    p.start(QStringLiteral(FREIGHT_VIEW_AUTORUN_EXE), QStringList{QStringLiteral("view")} + args);
     EXPECT_TRUE(p.waitForFinished(240000)) << "freight view did not end";
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};

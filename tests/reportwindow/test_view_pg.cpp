@@ -58,7 +58,7 @@ TEST(ReportWindowPg, LookupStatementsAndFreightView) {
     env.insert(QStringLiteral("FREIGHT_SCREENSHOT_DIR"), shots.path());
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(FREIGHT_EXE), {QStringLiteral("view"), QStringLiteral("--database"), pg.conninfo(),
+    p.start(QStringLiteral(FREIGHT_VIEW_AUTORUN_EXE), {QStringLiteral("view"), QStringLiteral("--database"), pg.conninfo(),
                                           QStringLiteral("--language"), QStringLiteral("2")});
     ASSERT_TRUE(p.waitForFinished(240000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

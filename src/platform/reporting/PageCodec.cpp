@@ -1,6 +1,7 @@
 #include "reporting/PageCodec.h"
 
 #include <QDataStream>
+#include <QIODevice>
 
 namespace rpt {
 

@@ -65,7 +65,7 @@ void TDataModule_Library::DataModuleCreate(QObject *) {
 
 void TDataModule_Library::Database1AfterConnect(db::Database *Sender) {
     db::Query q;
-    q.setDatabaseName(kDatabaseName);
+    q.setDatabaseName(DataBaseName());
     // The role is a matter of membership on the servers we run on: its password stays unused.
     if (session_sql::setStatement(q, session_sql::kEnableRole)) q.ExecSQL();
     if (session_sql::setStatement(q, session_sql::kSetNlsParameters)) q.ExecSQL();
@@ -79,7 +79,7 @@ void TDataModule_Library::Database1AfterConnect(db::Database *Sender) {
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {
     db::Query q;
-    q.setDatabaseName(kDatabaseName);
+    q.setDatabaseName(DataBaseName());
     session_sql::setStatement(q, session_sql::kSetEmpresa);
     q.ParamByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
     q.ExecSQL();

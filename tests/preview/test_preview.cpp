@@ -273,7 +273,9 @@ TEST_F(PreviewTest, TranslatedZoomList) {
                 zoom->setCurrentText(captions[i]);
                 ASSERT_EQ(zoom->currentIndex(), i);
                 EXPECT_EQ(v->ZoomSetting(), wants[i].setting) << i;
-                if (wants[i].setting == framework::zsPercentage) EXPECT_EQ(v->ZoomPercentage(), wants[i].percent) << i;
+                if (wants[i].setting == framework::zsPercentage) {
+                    EXPECT_EQ(v->ZoomPercentage(), wants[i].percent) << i;
+                }
             }
         });
     }

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
+#include <QWidget>
 
 #include "HostConnection.h"
 #include "PluginLoader.h"

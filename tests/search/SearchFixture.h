@@ -9,6 +9,7 @@
 #include "SqliteLayout.h"
 #include "SearchDialogHarness.h"
 #include "db/Database.h"
+#include "db/SqliteHook.h"
 
 namespace searchtest {
 
@@ -18,6 +19,7 @@ protected:
     {
         dir = new QTemporaryDir();
         ASSERT_TRUE(dir->isValid());
+        db::setSqliteDirectorySchemas({QStringLiteral("orvel_ven")});
         database = new db::Database();
         database->setDatabaseName(QStringLiteral("Data_Base"));
         createEmptySqliteLayout(dir->path());

@@ -7,13 +7,6 @@
 #include "commands.h"
 #include "files/Cleanup.h"
 
-int commandFailure(const QString &command, const QString &message) {
-    QString m = message;
-    m.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QTextStream(stderr) << "freight " << command << ": " << m.simplified() << '\n';
-    return 2;
-}
-
 static int usage() {
     QTextStream(stderr) << "usage: freight view [--database TARGET] [--language 1|2|3] [--company N] [--modeless]\n"
                            "       freight report --database TARGET ... (--pdf FILE | --xlsx FILE | --csv FILE | --png DIR)\n"

@@ -28,6 +28,7 @@
 #include "db/SqliteHook.h"
 #include "framework/C_Print_Form5.h"
 #include "framework/ExportChecks.h"
+#include "framework/QueryRowSource.h"
 #include "framework/U_RelatorioExportar.h"
 #include "i18n/LangDispatcher.h"
 #include "reporting/Report.h"
@@ -75,12 +76,14 @@ protected:
         report = std::make_unique<rpt::Report>();
         report->detail.height = 5;
         report->detail.field(QStringLiteral("nome"), QStringLiteral("nome"), {0, 0, 80, 5});
-        report->setQuery(query.get());
+        rows = std::make_unique<framework::QueryRowSource>(*query);
+        report->setRowSource(rows.get());
     }
     void TearDown() override {
         if (dialog) delete dialog.data();
         QApplication::processEvents();
         report.reset();
+        rows.reset();
         query.reset();
         database.reset();
         db::setSqliteConnectionHook({});
@@ -124,6 +127,7 @@ protected:
     QDir out;
     std::unique_ptr<db::Database> database;
     std::unique_ptr<db::Query> query;
+    std::unique_ptr<framework::QueryRowSource> rows;
     std::unique_ptr<rpt::Report> report;
     QPointer<TF_RelatorioExportar> dialog;
 };
@@ -323,10 +327,11 @@ TEST_F(Export, BadPathsAndALostConnectionLeaveNothingBehind) {
     auto lost = open(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 400) "
                                     "select i, fail_after(i, 200) nome from n"),
                      true);
+    framework::QueryRowSource lostRows(*lost);
     rpt::Report lostReport;
     lostReport.detail.height = 5;
     lostReport.detail.field(QStringLiteral("nome"), QStringLiteral("nome"), {0, 0, 80, 5});
-    lostReport.setQuery(lost.get());
+    lostReport.setRowSource(&lostRows);
     openDialog(lost.get(), &lostReport);
 
     const struct {

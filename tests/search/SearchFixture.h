@@ -9,7 +9,6 @@
 #include "SqliteLayout.h"
 #include "SearchDialogHarness.h"
 #include "db/Database.h"
-#include "db/SqliteHook.h"
 
 namespace searchtest {
 
@@ -19,7 +18,6 @@ protected:
     {
         dir = new QTemporaryDir();
         ASSERT_TRUE(dir->isValid());
-        db::setSqliteDirectorySchemas({QStringLiteral("orvel_ven")});
         database = new db::Database();
         database->setDatabaseName(QStringLiteral("Data_Base"));
         createEmptySqliteLayout(dir->path());

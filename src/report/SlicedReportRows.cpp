@@ -22,7 +22,7 @@ void SlicedReportRows::first() {
     m_query.Close();
     m_bounds->Close();
     m_bounds->setDatabaseName(m_query.DatabaseName());
-    setRelatorioSliceBoundStatement(*m_bounds, m_query.database()->driver());
+    setRelatorioSliceBoundStatement(*m_bounds, m_query.database()->dialect());
     m_fromDate = m_query.ParamByName(QStringLiteral("data_abate_inicial")).Value().toDate();
     m_fromOrder = std::numeric_limits<qint64>::min();
     m_lots = m_firstLots;

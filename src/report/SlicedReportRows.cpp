@@ -71,9 +71,12 @@ void SlicedReportRows::next() {
     if (m_query.Eof()) openSlice();
 }
 
+// The statement's columns, known before any slice is open (the layout resolves its fields first).
 int SlicedReportRows::fieldIndex(const QString &name) const {
-    db::Field *f = m_query.FindField(name);
-    return f ? f->Index() : -1;
+    static const QStringList columns = relatorioColumnNames();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
 }
 
 QVariant SlicedReportRows::value(int index) const { return m_query.value(index); }

@@ -124,10 +124,13 @@ Rows runRelatorioSliced(Backend &b, const Filters &f, int firstLots, int mostLot
     bindFilters(q, f);
     report::SlicedReportRows source(q);
     source.setSliceLots(firstLots, mostLots);
+    // Fields are resolved before the first slice is read, as the layout does.
+    std::vector<int> index;
+    for (const QString &c : relatorioColumnNames()) index.push_back(source.fieldIndex(c.toUpper()));
     Rows rows;
     for (source.first(); !source.eof(); source.next()) {
         Row row;
-        for (const QString &c : relatorioColumnNames()) row.push_back(source.value(source.fieldIndex(c)));
+        for (int i : index) row.push_back(source.value(i));
         rows.push_back(row);
     }
     if (slices) *slices = source.slicesRead();

@@ -19,6 +19,7 @@ void SlicedReportRows::setSliceLots(int first, int most) {
 }
 
 void SlicedReportRows::first() {
+    if (m_fresh && m_query.Active()) return;
     m_query.Close();
     m_bounds->Close();
     m_bounds->setDatabaseName(m_query.DatabaseName());
@@ -29,6 +30,7 @@ void SlicedReportRows::first() {
     m_more = true;
     m_slices = 0;
     openSlice();
+    m_fresh = true;
 }
 
 bool SlicedReportRows::openSlice() {
@@ -67,6 +69,7 @@ bool SlicedReportRows::openSlice() {
 bool SlicedReportRows::eof() const { return !m_query.Active() || m_query.Eof(); }
 
 void SlicedReportRows::next() {
+    m_fresh = false;
     m_query.Next();
     if (m_query.Eof()) openSlice();
 }

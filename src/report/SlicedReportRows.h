@@ -30,6 +30,8 @@ public:
     // Slice size in slaughter lots: the first slice's, then doubled per slice up to `most`.
     void setSliceLots(int first, int most);
 
+    // Back to the first row. Right after a first() (no row read yet) it reruns nothing, so a
+    // caller may open the first slice ahead of the layout and see a failure at once.
     void first() override;
     bool eof() const override;
     void next() override;
@@ -46,6 +48,7 @@ private:
     QDate m_fromDate;
     qint64 m_fromOrder = 0;
     bool m_more = false;  // slices left after the open one
+    bool m_fresh = false;  // on the first row of the last first()
     int m_slices = 0;
 };
 

@@ -14,8 +14,8 @@ void readLineRow(FreightStatementChoice &choice, db::Query &lines) {
     choice.lineDescription = lines.FieldByName(QStringLiteral("descricao")).AsString();
 }
 
-void prepareRelatorio(db::Query &q, db::Driver driver, const FreightStatementChoice &choice) {
-    setRelatorioStatement(q, driver);
+void prepareRelatorio(db::Query &q, db::Driver driver, const FreightStatementChoice &choice, RelatorioScope scope) {
+    setRelatorioStatement(q, driver, scope);
     q.ParamByName(QStringLiteral("data_abate_inicial")).setAsDate(choice.from);
     q.ParamByName(QStringLiteral("data_abate_final")).setAsDate(choice.to);
     q.ParamByName(QStringLiteral("id_linha_producao")).setAsFloat(choice.line);

@@ -8,6 +8,7 @@
 
 #include "db/Types.h"
 #include "report/FreightStatementLayout.h"
+#include "report/ReportQueries.h"
 
 namespace db {
 class Query;
@@ -32,8 +33,10 @@ struct FreightStatementChoice {
 // inactive or exhausted query leaves them empty.
 void readLineRow(FreightStatementChoice &choice, db::Query &lines);
 
-// Loads the report statement for the backend and binds every parameter from the choice.
-void prepareRelatorio(db::Query &q, db::Driver driver, const FreightStatementChoice &choice);
+// Loads the report statement (whole, or its slice form) for the backend and binds every
+// parameter from the choice.
+void prepareRelatorio(db::Query &q, db::Driver driver, const FreightStatementChoice &choice,
+                      RelatorioScope scope = RelatorioScope::Whole);
 
 // The six filter lines of the page header: codes grouped as the code edits show them, the
 // period in the module's short date format.

@@ -28,6 +28,7 @@
 #include "framework/WindowPlacement.h"
 #include "i18n/LangDispatcher.h"
 #include "report/ReportQueries.h"
+#include "report/SlicedReportRows.h"
 #include "report/StatementParameters.h"
 #include "search/C_PesquisaGlobal5.h"
 
@@ -101,6 +102,7 @@ TF_RDemonstrativoFreteCompraMateriaPrima::TF_RDemonstrativoFreteCompraMateriaPri
     // The report reads its rows once per run, front to back.
     Q_Relatorio->setUniDirectional(true);
 
+    m_slices = std::make_unique<report::SlicedReportRows>(*Q_Relatorio);
     ppReport = m_report.get();
     ppReport->setQuery(Q_Relatorio);
     ppReport->filtersSource = [this] { return HeaderFilters(); };
@@ -375,7 +377,8 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::EdtCidadeOrigemExit(QObject *) {
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::B_VisualizaClick(QObject *Sender) {
     TF_Print_Form5::B_VisualizaClick(Sender);
-    abreRelatorio();
+    // The preview reads the period in slices, so that page 1 shows while the rest is read.
+    abreRelatorio(Sender == B_Visualiza);
 
     if (Sender == B_Visualiza) {
         app::ModuleApplication::instance()->CreateForm(F_Preview, this);
@@ -397,8 +400,9 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::B_VisualizaClick(QObject *Sender)
     }
 }
 
-// Checks the period, binds the filters as the window shows them and opens Q_Relatorio.
-void TF_RDemonstrativoFreteCompraMateriaPrima::abreRelatorio() {
+// Checks the period, binds the filters as the window shows them and opens Q_Relatorio: the whole
+// statement, or its first slice when the report is to read the period slice by slice.
+void TF_RDemonstrativoFreteCompraMateriaPrima::abreRelatorio(bool inSlices) {
     for (controls::TNumEdit *edit : {NumEditFornecedor, EdtTransportador, EdtCidadeOrigem}) {
         if (edit->text().trimmed().isEmpty()) edit->setText(QStringLiteral("0"));
     }
@@ -418,8 +422,15 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::abreRelatorio() {
     Q_Relatorio->Close();
     db::Database *database = db::Database::find(DataBaseName());
     if (!database) throw db::Error(QStringLiteral("database \"%1\" not found").arg(DataBaseName()));
-    report::prepareRelatorio(*Q_Relatorio, database->dialect(), Choice());
-    Q_Relatorio->Open();
+    report::prepareRelatorio(*Q_Relatorio, database->dialect(), Choice(),
+                             inSlices ? RelatorioScope::Slice : RelatorioScope::Whole);
+    if (inSlices) {
+        ppReport->setRowSource(m_slices.get());
+        m_slices->first();  // a failure shows here, before the preview opens
+    } else {
+        ppReport->setQuery(Q_Relatorio);
+        Q_Relatorio->Open();
+    }
 }
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::B_ExportarClick(QObject *) {
@@ -432,7 +443,7 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::B_ExportarClick(QObject *) {
         QPointer<QWidget> field;
         ~Back() { framework::returnFocus(form, field); }
     } back{this, field};
-    abreRelatorio();
+    abreRelatorio(false);
     exportar_relatorio(Q_Relatorio, &ppReport->ppReport(), 0);
 }
 

@@ -21,6 +21,10 @@ class QComboBox;
 class QLabel;
 class QPrinter;
 
+namespace report {
+class SlicedReportRows;
+}
+
 namespace controls {
 class TDateEdit;
 class TNumEdit;
@@ -102,10 +106,11 @@ private:
     void nomeDoCodigo(controls::TNumEdit *edit, QLabel *label, const QString &tabela, const QString &campo,
                       const QString &chave);
     void fillLinhas();
-    void abreRelatorio();
+    void abreRelatorio(bool inSlices);
     void printReport();
 
     std::unique_ptr<report::FreightStatementReport> m_report;
+    std::unique_ptr<report::SlicedReportRows> m_slices;  // the preview's rows, over Q_Relatorio
 };
 
 // True when the server's clock and the local one are more than 0.125 day (3 hours) apart,

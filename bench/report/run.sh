@@ -19,6 +19,8 @@
 #   CSV        freight report --csv / the client running the statement:                <= 1.2
 #   memory     peak RSS of every freight run:                                           < 300 MB
 #   linear     s per 100,000 lines at both sizes (with BIG=1)
+#   page 1     "&Visualiza" to page 1 painted through the report window (bin/window_bench,
+#              offscreen; xcb under Xvfb when QT_QPA_PLATFORM=xcb and DISPLAY are set):  <= 0.5 s
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
@@ -87,7 +89,7 @@ database() {
   echo "$target"
 }
 
-declare -A WALL CPU RSS SIZE ROWS
+declare -A WALL CPU RSS SIZE ROWS PAGE1
 median() { sort -g | awk '{v[NR]=$1} END{printf "%.2f", (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 cputime() { awk -F': ' '/User time|System time/{s+=$2} END{print s}' "$1"; }
 elapsed() { awk -F': ' '/Elapsed \(wall clock\)/{n=split($2,a,":"); s=0; for(k=1;k<=n;k++) s=s*60+a[k]; print s}' "$1"; }
@@ -141,6 +143,12 @@ for orders in $SIZES; do
       "freight-xlsx|$FREIGHT report $ARGS --xlsx $OUT/$key.xlsx|$OUT/$key.xlsx"
     )
     measure "$key"
+    if [ -x "$BUILD/bin/window_bench" ]; then
+      "$BUILD/bin/window_bench" "$target" $FROM $TO $LINE --runs "$RUNS" > "$OUT/$key-window.txt" 2> "$OUT/$key-window.err" ||
+        { echo "FAILED: window_bench $key" >&2; cat "$OUT/$key-window.err" >&2; exit 1; }
+      PAGE1[$key]=$(awk '/^median Visualiza/{print $6}' "$OUT/$key-window.txt")
+      printf "%-34s %9s\n" "$key-window-page1" "$(awk -v m="${PAGE1[$key]}" 'BEGIN{printf "%.3f", m / 1000}')" | tee -a "$OUT/results.txt"
+    fi
     ROWS[$key]=$(($(wc -l < "$OUT/$key.csv") - 1))
     cmp -s "$OUT/$key-client-yardstick.csv" "$OUT/$key-client-current.csv" ||
       { echo "the statement and its yardstick give different rows on $key" | tee -a "$OUT/results.txt"; exit 1; }
@@ -181,6 +189,8 @@ for orders in $SIZES; do
       r=$(ratio "${WALL[$k-freight-xlsx]}" "${WALL[peers-$orders-libxlsxwriter-c]}")
       echo "    XLSX / C libxlsxwriter         = $r   (goal <= 1.3: $(verdict "$r" 1.3 le))"
     fi
+    [ -n "${PAGE1[$k]:-}" ] &&
+      echo "    page 1 through the window      = ${PAGE1[$k]} ms   (goal <= 500: $(verdict "${PAGE1[$k]}" 500 le))"
     for t in csv pdf xlsx; do
       per=$(awk -v s="${WALL[$k-freight-$t]}" -v n="${ROWS[$k]}" 'BEGIN{printf "%.2f", (n > 0) ? s * 100000 / n : 0}')
       echo "    $t: $per s per 100,000 lines, peak ${RSS[$k-freight-$t]} MB (goal < 300: $(verdict "${RSS[$k-freight-$t]}" 300 le))"

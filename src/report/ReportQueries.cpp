@@ -105,6 +105,7 @@ QStringList relatorioColumnNames() {
 QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     const Sql sql(driver);
     const bool slice = scope == RelatorioScope::Slice;
+    const bool pg = driver == db::Driver::PostgreSQL;
     // A slice: the (slaughter date, order) keys from one bound to the other, both included;
     // as row values, so that an index on both columns reads just that range.
     const auto inSlice = [&](const QString &date, const QString &order) {
@@ -125,9 +126,11 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     s << QStringLiteral("       sum(lp.quantidade) quantidade_cabeca,");
     // The lot weights of the package routines, read in place: one index range per lot and sex,
     // without a routine call per row (on PostgreSQL a call costs more than the reading).
+    // PostgreSQL reads both weights in one pass (w below); every row of a group has the same.
     for (const char *w : {"peso_vivo", "peso_carcaca"})
-        s << QStringLiteral("       (select sum(a.%1) from orvel_pec.animal_lote_abate a"
-                            " where a.id_lote_abate = l.id_lote_abate and a.sexo = e.sexo) %1,")
+        s << (pg ? QStringLiteral("       max(w.%1) %1,")
+                 : QStringLiteral("       (select sum(a.%1) from orvel_pec.animal_lote_abate a"
+                                  " where a.id_lote_abate = l.id_lote_abate and a.sexo = e.sexo) %1,"))
                  .arg(QLatin1String(w));
     s << QStringLiteral("       %1 valor_bruto,").arg(gross);
     // The FUNRURAL rate and the FUNDESA per head are the company's parameters, joined once
@@ -140,6 +143,10 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     s << QStringLiteral("join orvel_pec.lote_abate_preco lp on lp.id_lote_abate = l.id_lote_abate");
     s << QStringLiteral("join orvel_pec.tipificacao_gado tg on tg.id_tipificacao_gado = lp.id_tipificacao_gado");
     s << QStringLiteral("%1 orvel_pec.especie_gado e on e.id_especie_gado = lp.id_especie_gado_nota").arg(sql.spell(kJoinAfter));
+    if (pg)
+        s << QStringLiteral("left join lateral (select sum(a.peso_vivo) peso_vivo, sum(a.peso_carcaca) peso_carcaca"
+                            " from orvel_pec.animal_lote_abate a"
+                            " where a.id_lote_abate = l.id_lote_abate and a.sexo = e.sexo) w on true");
     s << QStringLiteral("join orvel_ven.entidade ep on ep.id_entidade = o.id_entidade_proprietario");
     s << QStringLiteral("join orvel_fis.empresa emp on emp.codigo_empresa = o.codigo_empresa");
     s << QStringLiteral("join orvel_pec.parametros p on p.codigo_empresa = o.codigo_empresa");

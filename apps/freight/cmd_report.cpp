@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLocale>
 #include <QElapsedTimer>
 #include <QTextStream>
@@ -301,7 +302,8 @@ report::FreightStatementChoice choose(const Options &o, db::Driver driver) {
 
 // Writes the open statement's rows to the output asked for and says what was written; the
 // paged outputs name the user in their footer.
-void writeOutput(const Options &o, db::Query &q, const report::FreightStatementChoice &choice, const QString &userName) {
+void writeOutput(const Options &o, db::Query &q, const report::FreightStatementChoice &choice, const QString &userName,
+                 const QImage &logo) {
     QTextStream out(stdout);
     Progress progress(!o.quiet);
     const auto rowsRead = [&](qint64 n) { progress.rows(n); };
@@ -325,6 +327,7 @@ void writeOutput(const Options &o, db::Query &q, const report::FreightStatementC
         report::FreightStatementReport rep;
         rep.filters = report::filterLines(choice);
         rep.setUserName(userName);
+        rep.logoSource = [logo] { return logo; };
         rep.setQuery(&q);
         if (o.output == Output::Pdf) {
             const int pages = rep.exportPdf(o.path, pageDone);
@@ -349,6 +352,15 @@ int run(const Options &o) {
     // force the streaming rows into memory.
     const bool paged = o.output == Output::Pdf || o.output == Output::Png;
     const QString userName = paged ? UsuarioConectado() : QString();
+    // The logo too (a missing or unreadable one prints none).
+    QImage logo;
+    if (paged) {
+        try {
+            logo = LogotipoDaEmpresa();
+        } catch (...) {
+            logo = QImage();
+        }
+    }
 
     db::Query q;
     q.setDatabaseName(DataBaseName());
@@ -357,7 +369,7 @@ int run(const Options &o) {
     q.Open();
     // Column headings as the ERP database names its columns.
     for (int i = 0; i < q.FieldCount(); ++i) q.Fields(i).setDisplayName(q.Fields(i).FieldName().toUpper());
-    writeOutput(o, q, choice, userName);
+    writeOutput(o, q, choice, userName, logo);
     q.Close();
     return 0;
 }

@@ -377,8 +377,9 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::EdtCidadeOrigemExit(QObject *) {
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::B_VisualizaClick(QObject *Sender) {
     TF_Print_Form5::B_VisualizaClick(Sender);
-    // The preview reads the period in slices, so that page 1 shows while the rest is read.
-    abreRelatorio(Sender == B_Visualiza);
+    // The preview and the printer read the period in slices: page 1 shows while the rest is
+    // read, and a statement run meanwhile (the logo) never holds a whole period's rows waiting.
+    abreRelatorio(true);
 
     if (Sender == B_Visualiza) {
         app::ModuleApplication::instance()->CreateForm(F_Preview, this);

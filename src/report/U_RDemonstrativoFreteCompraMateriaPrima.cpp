@@ -426,9 +426,19 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::abreRelatorio(bool inSlices) {
     report::prepareRelatorio(*Q_Relatorio, database->dialect(), Choice(),
                              inSlices ? RelatorioScope::Slice : RelatorioScope::Whole);
     if (inSlices) {
+        ppReport->logoSource = [] { return LogotipoDaEmpresa(); };
         ppReport->setRowSource(m_slices.get());
         m_slices->first();  // a failure shows here, before the preview opens
     } else {
+        // The logo is read before the whole statement opens: on PostgreSQL a statement run
+        // while its rows stream makes all of them wait in memory.
+        QImage logo;
+        try {
+            logo = LogotipoDaEmpresa();
+        } catch (...) {
+            logo = QImage();  // a missing or unreadable logo prints none
+        }
+        ppReport->logoSource = [logo] { return logo; };
         ppReport->setQuery(Q_Relatorio);
         Q_Relatorio->Open();
     }

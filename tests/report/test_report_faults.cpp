@@ -121,6 +121,8 @@ private:
         m_outcome.err = readText(m_errPath);
     }
     static QString readText(const QString &path) {
+        // Only what the run wrote: a device given as its output (/dev/full reads as endless zeros) is not read back.
+        if (!QFileInfo(path).isFile()) return QString();
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
@@ -457,8 +459,6 @@ TEST_F(ReportFaults, PasswordsNeverShowInCommandMessages) {
 // What a script reads must arrive: a standard output that cannot take it is a failure.
 TEST_F(ReportFaults, UnwritableStandardOutputFails) {
     if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
-    // The child does not finish when its standard output is /dev/full; skipped until that is found.
-    GTEST_SKIP() << "hangs: the child never ends with /dev/full as standard output";
     Launch l{report({QStringLiteral("--csv"), path("s.csv")})};
     l.stdoutPath = QStringLiteral("/dev/full");
     const Outcome r = run(l);

@@ -309,7 +309,13 @@ static void scenario_reload(const char *kind, const char *target, const char *pa
         plugin.libexit();
         CHECK(strcmp(plugin.lastError(), "") == 0, "round %d LibExit: %s", round, plugin.lastError());
         close_conn(&c);
-        if (round < kRounds - 1) dlclose(plugin.lib);
+        if (round < kRounds - 1) {
+            dlclose(plugin.lib);
+            /* Really gone: the next round starts from a fresh load, not the released module. */
+            void *still = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+            CHECK(still == NULL, "round %d: the library stayed loaded after dlclose", round);
+            if (still) dlclose(still);
+        }
     }
 }
 

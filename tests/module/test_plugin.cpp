@@ -69,11 +69,7 @@ TEST_P(Plugin, LanguageFromTheSessionParameters) { expectScenario("languages"); 
 TEST_P(Plugin, BadHandlesAreRefusedAndChangeNothing) { expectScenario("refused"); }
 TEST_P(Plugin, ConnectionThatCannotAnswerIsReported) { expectScenario("broken"); }
 TEST_P(Plugin, LibExitWithoutAnythingElse) { expectScenario("exit-only"); }
-TEST_P(Plugin, LoadedAndUnloadedAgain) {
-    // The library stays resident after dlclose, so a second load finds the module released.
-    GTEST_SKIP() << "a second load in one process is not supported yet";
-    expectScenario("reload");
-}
+TEST_P(Plugin, LoadedAndUnloadedAgain) { expectScenario("reload"); }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Plugin, ::testing::Values("sqlite", "pg"),
                          [](const auto &info) { return std::string(info.param == std::string("pg") ? "PostgreSQL" : "SQLite"); });

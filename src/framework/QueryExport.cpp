@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QVariant>
 #include <cerrno>
@@ -25,6 +26,7 @@
 #include "app/ModuleSettings.h"
 #include "db/Query.h"
 #include "files/OutputFile.h"
+#include "framework/WorkbookCheck.h"
 
 namespace framework {
 
@@ -37,6 +39,7 @@ class PartFile {
 public:
     explicit PartFile(const QString &file) : m_out(open(file)) {}
     QByteArray partPath() const { return m_out.nativePath(); }
+    QString path() const { return m_out.path(); }
     void commit() {
         try {
             m_out.commit();
@@ -313,6 +316,32 @@ struct WorkbookGuard {
     }
 };
 
+// A workbook staged in `part`, its temporary files beside it in the private staging folder.
+lxw_workbook *newWorkbook(const PartFile &part, const QString &file) {
+    const QByteArray path = part.partPath();
+    const QByteArray tmpdir = QFile::encodeName(QFileInfo(part.path()).absolutePath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char *>(tmpdir.constData());
+    lxw_workbook *wb = workbook_new_opt(path.constData(), &options);
+    if (!wb) throw ExportError(QStringLiteral("cannot write %1").arg(file));
+    return wb;
+}
+
+// The workbook library does not see failed writes to its temporary files (a file-size limit, a
+// full disk) and closes a workbook short of rows: what it wrote is read back before it counts.
+void closeWorkbook(WorkbookGuard &guard, const PartFile &part, const QString &file) {
+    lxw_workbook *wb = guard.wb;
+    guard.wb = nullptr;
+    const lxw_error e = workbook_close(wb);
+    if (e != LXW_NO_ERROR) throw ExportError(xlsxError(file, e));
+    const QString fault = workbookFault(part.path());
+    if (!fault.isEmpty())
+        throw ExportError(QStringLiteral("cannot write %1: the workbook came out incomplete (%2); "
+                                         "is the disk full or a file-size limit set?")
+                              .arg(file, fault));
+}
+
 constexpr qint64 kProgressRows = 4096;
 
 // A field's value as the module reads it as text, and the cell that text makes.
@@ -413,12 +442,8 @@ qint64 writeQueryCsv(db::Query &query, const QString &file, const RowProgress &p
 qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &sheetName, const RowProgress &progress,
                       int emptySheets) {
     PartFile part(file);
-    const QByteArray path = part.partPath();
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
     WorkbookGuard guard;
-    guard.wb = workbook_new_opt(path.constData(), &options);
-    if (!guard.wb) throw ExportError(QStringLiteral("cannot write %1").arg(file));
+    guard.wb = newWorkbook(part, file);
     lxw_workbook *wb = guard.wb;
 
     const QByteArray sheetUtf8 = sheetName.toUtf8();
@@ -470,21 +495,15 @@ qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &shee
     }
     if (progress) progress(qint64(r) - 1);
 
-    guard.wb = nullptr;
-    const lxw_error e = workbook_close(wb);
-    if (e != LXW_NO_ERROR) throw ExportError(xlsxError(file, e));
+    closeWorkbook(guard, part, file);
     part.commit();
     return qint64(r) - 1;
 }
 
 qint64 writeQueryXlsxByText(db::Query &query, const QString &file, int columns) {
     PartFile part(file);
-    const QByteArray path = part.partPath();
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
     WorkbookGuard guard;
-    guard.wb = workbook_new_opt(path.constData(), &options);
-    if (!guard.wb) throw ExportError(QStringLiteral("cannot write %1").arg(file));
+    guard.wb = newWorkbook(part, file);
     lxw_workbook *wb = guard.wb;
     lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
     if (!ws) throw ExportError(QStringLiteral("cannot write %1").arg(file));
@@ -523,9 +542,7 @@ qint64 writeQueryXlsxByText(db::Query &query, const QString &file, int columns) 
             worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(width, 255.0), nullptr);
     }
 
-    guard.wb = nullptr;
-    const lxw_error e = workbook_close(wb);
-    if (e != LXW_NO_ERROR) throw ExportError(xlsxError(file, e));
+    closeWorkbook(guard, part, file);
     part.commit();
     return qint64(r) - 1;
 }

@@ -19,6 +19,7 @@
 #include "db/Query.h"
 #include "db/SqliteHook.h"
 #include "framework/QueryExport.h"
+#include "framework/WorkbookCheck.h"
 
 namespace {
 
@@ -200,6 +201,40 @@ TEST_F(QueryExport, XlsxOfAnEmptyQueryHoldsTheHeaderOnly) {
     const QString s = unzip(file, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(cell(s, "A1").contains(QStringLiteral("<t>codigo</t>")));
     EXPECT_FALSE(s.contains(QStringLiteral("<row r=\"2\"")));
+}
+
+// The read-back that catches a workbook the library closed short: a whole one passes, a cut or
+// altered one does not.
+TEST_F(QueryExport, DamagedWorkbooksAreSeen) {
+    auto q = open(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                                 "select i, 'row ' || i t from n"));
+    const QString file = path(QStringLiteral("whole.xlsx"));
+    ASSERT_EQ(framework::writeQueryXlsx(*q, file), 3000);
+    EXPECT_EQ(framework::workbookFault(file), QString());
+    const QByteArray whole = read(file);
+    const qsizetype sheet = whole.indexOf("xl/worksheets/sheet1.xml");
+    ASSERT_GT(sheet, 0);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    };
+    QByteArray flipped = whole;
+    flipped[sheet + 200] = char(flipped[sheet + 200] ^ 0x55);  // inside the sheet's compressed data
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"not a zip", QByteArray("earlier output")},
+        {"cut in half", whole.left(whole.size() / 2)},
+        {"last byte missing", whole.left(whole.size() - 1)},
+        {"one byte changed", flipped},
+    };
+    for (const Case &c : cases) {
+        const QString damaged = path(QStringLiteral("damaged.xlsx"));
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_FALSE(framework::workbookFault(damaged).isEmpty()) << c.what;
+    }
 }
 
 // A database failure half way through and an unwritable file: the error reaches the caller,

@@ -262,15 +262,20 @@ TEST_F(ReportFaults, SignalMidReportLeavesNothingBehind) {
 // Past a file-size limit the write fails with a message and exit code 2, instead of SIGXFSZ
 // killing the process without a word.
 TEST_F(ReportFaults, FileSizeLimitIsAMessage) {
-    for (const Format &f : kFormats) {
-        // The workbook library ignores failed writes to its own temporary files: with a limit
-        // it writes a valid workbook short of rows, which this check cannot see yet.
-        if (QByteArray(f.option) == "--xlsx") continue;
+    struct Case {
+        Format format;
+        rlim_t limit;
+    };
+    std::vector<Case> cases;
+    for (const Format &f : kFormats) cases.push_back({f, 48 * 1024});
+    // The workbook itself fits; only the library's temporary sheet data (several times larger) does not.
+    cases.push_back({kFormats[1], 400 * 1024});
+    for (const auto &[f, limit] : cases) {
         const QString out = path(f.file);
         const bool png = QByteArray(f.option) == "--png";
         if (!png) writeAll(out, "earlier output");
         Launch l{report({QString::fromUtf8(f.option), out})};
-        l.fileSizeLimit = 48 * 1024;
+        l.fileSizeLimit = limit;
         const Outcome r = run(l);
         EXPECT_EQ(r.signal, 0) << f.option;
         EXPECT_EQ(r.exitCode, 2) << f.option << ": " << r.err.toStdString();

@@ -49,6 +49,9 @@ void installSqliteRoutines();
 // database user; empty keeps the user of an earlier registration, else the OS user. Registering
 // again keeps the connection's current company.
 void registerSqliteRoutines(sqlite3 *conn, const QString &user);
+// Takes the routines off every connection that still holds them (a host's, adopted): a library
+// about to be unloaded leaves no function of its own on a connection someone else closes later.
+void withdrawSqliteRoutines();
 
 // Readable Portuguese wording of a database error text (what mensagem_erro returns), told by
 // the code in front of it (db::Error::codedMessage) or an Oracle-style code inside it; any text

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sqlite3.h>
 #include <unordered_map>
+#include <vector>
 
 #include "db/Database.h"
 #include "db/SqliteHook.h"
@@ -263,6 +264,22 @@ void registerSqliteRoutines(sqlite3 *conn, const QString &user) {
     releaseState(s);  // from now on the functions hold it
     // A host's own connection keeps the host's settings.
     if (!user.isEmpty()) sizePageCaches(conn);
+}
+
+void withdrawSqliteRoutines() {
+    std::vector<sqlite3 *> conns;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex());
+        for (const auto &entry : registry()) conns.push_back(entry.first);
+    }
+    for (sqlite3 *conn : conns) {
+        sqlite3_trace_v2(conn, 0, nullptr, nullptr);
+        // Deleting each function runs its destructor: the last one finalizes the statements.
+        for (const FnDef &f : kFunctions) {
+            const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+            sqlite3_create_function_v2(conn, f.name, f.nArg, flags, nullptr, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
 }
 
 void installSqliteRoutines() {

@@ -64,6 +64,8 @@ void release() {
         for (const auto &shared : kSharedInstances) shared.release();
     }
     if (app::ModuleApplication::exists()) app::ModuleApplication::destroyInstance();
+    // The host may unload the library and close its connection afterwards.
+    erpdb::withdrawSqliteRoutines();
     g_state = State::Released;
 }
 

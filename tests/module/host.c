@@ -308,7 +308,6 @@ static void scenario_reload(const char *kind, const char *target, const char *pa
         CHECK(strcmp(plugin.lastError(), "") == 0, "round %d report: %s", round, plugin.lastError());
         plugin.libexit();
         CHECK(strcmp(plugin.lastError(), "") == 0, "round %d LibExit: %s", round, plugin.lastError());
-        close_conn(&c);
         if (round < kRounds - 1) {
             dlclose(plugin.lib);
             /* Really gone: the next round starts from a fresh load, not the released module. */
@@ -316,6 +315,9 @@ static void scenario_reload(const char *kind, const char *target, const char *pa
             CHECK(still == NULL, "round %d: the library stayed loaded after dlclose", round);
             if (still) dlclose(still);
         }
+        /* The host's connection outlives the library: nothing of the module may be left on it. */
+        CHECK(run(&c, "SELECT 1", 0, NULL, NULL, NULL) == 1, "round %d: host connection after unload", round);
+        close_conn(&c);
     }
 }
 

@@ -355,6 +355,8 @@ TEST_F(Soap, TheReaderRefusesBadInputWithLineAndColumn) {
         {"byte out of range", item("256", "1"), "not a valid unsignedByte"},
         {"no such day", item("1", "1").replace("2024-02-30", "2024-02-30"), "no such day"},
         {"content after root", head + "<r:Id>1</r:Id>" + tail + "<x/>", ""},
+        {"broken markup in a decimal", item("1", "1.5<"), ""},
+        {"broken markup in a date-time", item("1", "1").replace("2024-02-30T00:00:00</i:FabricadoEm>", "2024-02-29T00:00:00<</i:FabricadoEm>"), ""},
     };
     for (const auto &c : cases) {
         try {

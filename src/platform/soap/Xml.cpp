@@ -451,25 +451,21 @@ public:
             break;
         }
         case Kind::Decimal: {
-            auto *v = new TXSDecimal;
+            // text() throws on broken markup: the new value must not be lost then.
+            auto v = std::make_unique<TXSDecimal>();
             QString error;
-            if (!v->setText(text(), &error)) {
-                delete v;
-                fail(error);
-            }
+            if (!v->setText(text(), &error)) fail(error);
             delete static_cast<TXSDecimal *>(s.p);
-            s.p = v;
+            s.p = v.release();
             break;
         }
         case Kind::DateTime: {
-            auto *v = new TXSDateTime;
+            // text() throws on broken markup: the new value must not be lost then.
+            auto v = std::make_unique<TXSDateTime>();
             QString error;
-            if (!v->setText(text(), &error)) {
-                delete v;
-                fail(error);
-            }
+            if (!v->setText(text(), &error)) fail(error);
             delete static_cast<TXSDateTime *>(s.p);
-            s.p = v;
+            s.p = v.release();
             break;
         }
         case Kind::Enum: {

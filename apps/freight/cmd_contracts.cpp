@@ -6,6 +6,7 @@
 #include <QTextStream>
 #include <map>
 
+#include "cli.h"
 #include "commands.h"
 #include "json/UDeDadosParaJSON.h"
 #include "soap/Registry.h"
@@ -16,19 +17,26 @@ namespace {
 
 QString u8(const char *s) { return QString::fromUtf8(s ? s : ""); }
 
-int usage() {
-    QTextStream(stderr) << "usage: freight contracts units\n"
-                           "       freight contracts dump [UNIT] --json\n"
-                           "       freight contracts lookup NAMESPACE XMLNAME\n"
-                           "       freight contracts envelope UNIT INTERFACE OPERATION [--response]\n"
-                           "       freight contracts json-tables [--json]\n";
-    return 2;
-}
+const cli::Command kCommand{
+    QStringLiteral("contracts"),
+    QStringLiteral("the service contracts the plug-in carries, for an integrator"),
+    QStringLiteral("units\ndump [UNIT] --json\nlookup NAMESPACE XMLNAME\nenvelope UNIT INTERFACE OPERATION [--response]\n"
+                   "json-tables [--json]"),
+    QStringLiteral("Prints the registered SOAP vocabulary without reading code. units lists the contract units with "
+                   "their counts; dump prints one unit (or all) as JSON: interfaces, operations and types; lookup "
+                   "names what is registered for an XML name; envelope prints a sample request (or with --response "
+                   "a sample response) of one operation, with sample values only; json-tables lists the tables that "
+                   "map data-set columns to JSON names."),
+    {
+        {{QStringLiteral("json")}, {}, QStringLiteral("dump, json-tables: print JSON.")},
+        {{QStringLiteral("response")}, {}, QStringLiteral("envelope: the response instead of the request.")},
+    },
+    {QStringLiteral("freight contracts units"), QStringLiteral("freight contracts dump --json > contracts.json")},
+};
 
-int fail(const QString &message) {
-    QTextStream(stderr) << "freight contracts: " << message << "\n";
-    return 2;
-}
+int usage() { return cli::usage(kCommand); }
+
+int fail(const QString &message) { return cli::fail(kCommand, message); }
 
 const char *kindText(soap::Kind k) {
     using soap::Kind;
@@ -391,9 +399,14 @@ struct Loaded {
 }  // namespace
 
 int runContractsCommand(const QStringList &args) {
-    if (args.isEmpty()) return usage();
-    const QString sub = args.first();
-    const QStringList rest = args.mid(1);
+    QCommandLineParser p;
+    if (const auto rc = cli::parse(p, kCommand, args)) return *rc;
+    QStringList rest = p.positionalArguments();
+    if (rest.isEmpty()) return usage();
+    const QString sub = rest.takeFirst();
+    // The parts below read their switches from the list, as typed.
+    if (p.isSet(QStringLiteral("json"))) rest << QStringLiteral("--json");
+    if (p.isSet(QStringLiteral("response"))) rest << QStringLiteral("--response");
     try {
         Loaded loaded;
         if (sub == QLatin1String("units")) return rest.isEmpty() ? units() : usage();
@@ -404,5 +417,5 @@ int runContractsCommand(const QStringList &args) {
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));
     }
-    return usage();
+    return fail(QStringLiteral("unknown command \"%1\"").arg(sub));
 }

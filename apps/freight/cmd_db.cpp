@@ -1,11 +1,14 @@
 // freight db init TARGET
-// freight db demo TARGET [--orders N] [--seed S]
+// freight db demo TARGET [--orders N] [--seed S] [--until YYYY-MM-DD]
+// (full help: freight db init --help, freight db demo --help)
 
+#include <QDate>
 #include <QLocale>
 #include <QTextStream>
 #include <functional>
 #include <unistd.h>
 
+#include "cli.h"
 #include "commands.h"
 #include "db/Types.h"
 #include "erpdb/ErpDb.h"
@@ -15,27 +18,65 @@ namespace {
 constexpr qint64 kMaxOrders = 10'000'000;
 constexpr int kProgressFromOrders = 10'000;  // smaller demos finish before a progress line helps
 
-int usage() {
-    QTextStream(stderr) << "usage: freight db init TARGET\n"
-                           "       freight db demo TARGET [--orders N] [--seed S]\n"
-                           "TARGET: a directory (SQLite) or a PostgreSQL connection string (postgresql://... or key=value)\n";
-    return 2;
-}
+const QString kTargetHelp = QStringLiteral(
+    "TARGET is a directory (SQLite: one <schema>.db file per schema) or a PostgreSQL connection string "
+    "(postgresql://... or key=value). A password in it is never printed.");
 
-int failure(const QString &what, const QString &message) { return commandFailure(QStringLiteral("db ") + what, message); }
+const cli::Command kInit{
+    QStringLiteral("db init"),
+    QStringLiteral("create the ERP schema the module reads"),
+    QStringLiteral("TARGET"),
+    QStringLiteral("Creates whatever is missing of the ERP schemas, tables, indexes and routines the freight "
+                   "statement reads; rows already there are kept.\n") + kTargetHelp,
+    {},
+    {QStringLiteral("freight db init /srv/erp"), QStringLiteral("freight db init postgresql://freight@db1/erp")},
+};
+
+const cli::Command kDemo{
+    QStringLiteral("db demo"),
+    QStringLiteral("a new ERP database filled with demo data"),
+    QStringLiteral("TARGET [--orders N] [--seed S] [--until YYYY-MM-DD]"),
+    QStringLiteral("Creates the schema in an empty TARGET and fills it with a made-up but consistent data set: "
+                   "four companies, their production lines, cattle purchase orders with lots, producer invoices and "
+                   "about 2.5 freight invoices per order. The slaughter dates spread over the two months ending on "
+                   "the --until day; the same orders, seed and end date always give the same rows. Large sets are "
+                   "written in a stream with progress on standard error.\n") + kTargetHelp,
+    {
+        {{QStringLiteral("orders")}, QStringLiteral("N"),
+         QStringLiteral("Cattle purchase orders to make, 0 to 10000000. Default: %1.").arg(erpdb::kDefaultDemoOrders)},
+        {{QStringLiteral("seed")}, QStringLiteral("S"), QStringLiteral("Seed of the made-up data, a whole number. Default: %1.").arg(erpdb::kDefaultDemoSeed)},
+        {{QStringLiteral("until")}, QStringLiteral("YYYY-MM-DD"),
+         QStringLiteral("Last slaughter date; the period is the two months ending on it. Default: today.")},
+    },
+    {QStringLiteral("freight db demo ~/erp-demo"), QStringLiteral("freight db demo /tmp/big --orders 400000 --until 2026-11-30")},
+};
+
+const cli::Command kDb{
+    QStringLiteral("db"),
+    QStringLiteral("create the ERP database, empty or with demo data"),
+    QStringLiteral("init TARGET\ndemo TARGET [--orders N] [--seed S] [--until YYYY-MM-DD]"),
+    QStringLiteral("init creates the ERP schema the module reads; demo creates it and fills it with demo data. "
+                   "freight db init --help and freight db demo --help tell more.\n") + kTargetHelp,
+    {},
+    {QStringLiteral("freight db demo ~/erp-demo --orders 1000")},
+};
+
+int failure(const cli::Command &c, const QString &message) { return cli::fail(c, message); }
 
 QString kindName(const QString &target) {
     return erpdb::targetKind(target) == erpdb::TargetKind::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
 }
 
 int runInit(const QStringList &args) {
-    if (args.size() != 1) return usage();
-    const QString target = args.first();
-    if (erpdb::targetKind(target) == erpdb::TargetKind::Invalid) return failure(QStringLiteral("init"), QStringLiteral("no database named"));
+    QCommandLineParser p;
+    if (const auto rc = cli::parse(p, kInit, args)) return *rc;
+    if (p.positionalArguments().size() != 1) return cli::usage(kInit);
+    const QString target = p.positionalArguments().first();
+    if (erpdb::targetKind(target) == erpdb::TargetKind::Invalid) return failure(kInit, QStringLiteral("no database named"));
     try {
         erpdb::createSchema(target);
     } catch (const db::Error &e) {
-        return failure(QStringLiteral("init"), e.message());
+        return failure(kInit, e.message());
     }
     QTextStream(stdout) << "ERP database ready in " << erpdb::displayTarget(target) << " (" << kindName(target) << "): schemas "
                         << erpdb::schemaNames().join(QLatin1String(", ")) << '\n';
@@ -78,39 +119,41 @@ private:
 };
 
 int runDemo(const QStringList &args) {
-    QString target;
+    QCommandLineParser p;
+    if (const auto rc = cli::parse(p, kDemo, args)) return *rc;
+    for (const char *name : {"orders", "seed", "until"})
+        if (p.values(QString::fromLatin1(name)).size() > 1)
+            return failure(kDemo, QStringLiteral("--%1 is given more than once").arg(QString::fromLatin1(name)));
     qint64 orders = erpdb::kDefaultDemoOrders;
     quint64 seed = erpdb::kDefaultDemoSeed;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == QLatin1String("--orders") || a == QLatin1String("--seed")) {
-            if (i + 1 >= args.size()) return failure(QStringLiteral("demo"), a + QStringLiteral(" needs a value"));
-            const QString v = args[++i];
-            bool ok = false;
-            if (a == QLatin1String("--orders")) {
-                orders = v.toLongLong(&ok);
-                if (!ok || orders < 0 || orders > kMaxOrders)
-                    return failure(QStringLiteral("demo"),
-                                   QStringLiteral("--orders needs a whole number from 0 to %1, not \"%2\"").arg(kMaxOrders).arg(v));
-            } else {
-                seed = v.toULongLong(&ok);
-                if (!ok) return failure(QStringLiteral("demo"), QStringLiteral("--seed needs a whole number, not \"%1\"").arg(v));
-            }
-        } else if (a.startsWith(QLatin1String("--")) || !target.isEmpty()) {
-            return usage();
-        } else {
-            target = a;
-        }
+    QDate until = QDate::currentDate();
+    bool ok = false;
+    if (p.isSet(QStringLiteral("orders"))) {
+        const QString v = p.value(QStringLiteral("orders"));
+        orders = v.toLongLong(&ok);
+        if (!ok || orders < 0 || orders > kMaxOrders)
+            return failure(kDemo, QStringLiteral("--orders needs a whole number from 0 to %1, not \"%2\"").arg(kMaxOrders).arg(v));
     }
-    if (target.isEmpty()) return usage();
-    if (erpdb::targetKind(target) == erpdb::TargetKind::Invalid) return failure(QStringLiteral("demo"), QStringLiteral("no database named"));
+    if (p.isSet(QStringLiteral("seed"))) {
+        const QString v = p.value(QStringLiteral("seed"));
+        seed = v.toULongLong(&ok);
+        if (!ok) return failure(kDemo, QStringLiteral("--seed needs a whole number, not \"%1\"").arg(v));
+    }
+    if (p.isSet(QStringLiteral("until"))) {
+        const QString v = p.value(QStringLiteral("until"));
+        until = QDate::fromString(v, QStringLiteral("yyyy-MM-dd"));
+        if (!until.isValid()) return failure(kDemo, QStringLiteral("--until needs a date as YYYY-MM-DD, not \"%1\"").arg(v));
+    }
+    if (p.positionalArguments().size() != 1) return cli::usage(kDemo);
+    const QString target = p.positionalArguments().first();
+    if (erpdb::targetKind(target) == erpdb::TargetKind::Invalid) return failure(kDemo, QStringLiteral("no database named"));
 
     erpdb::DemoSummary s;
     try {
         Progress progress(orders >= kProgressFromOrders);
-        s = erpdb::generateDemo(target, int(orders), seed, std::ref(progress));
+        s = erpdb::generateDemo(target, int(orders), seed, until, std::ref(progress));
     } catch (const db::Error &e) {
-        return failure(QStringLiteral("demo"), e.message());
+        return failure(kDemo, e.message());
     }
     const QLocale c = QLocale::c();
     auto n = [&](qint64 v) { return QLocale(QLocale::English).toString(v); };
@@ -132,9 +175,11 @@ int runDemo(const QStringList &args) {
 }  // namespace
 
 int runDbCommand(const QStringList &args) {
-    if (args.isEmpty()) return usage();
-    const QString sub = args.first();
+    const QString sub = args.value(0);
     if (sub == QLatin1String("init")) return runInit(args.mid(1));
     if (sub == QLatin1String("demo")) return runDemo(args.mid(1));
-    return usage();
+    QCommandLineParser p;
+    if (const auto rc = cli::parse(p, kDb, args)) return *rc;
+    if (!sub.isEmpty() && !sub.startsWith(QLatin1Char('-'))) return failure(kDb, QStringLiteral("unknown command \"%1\"").arg(sub));
+    return cli::usage(kDb);
 }

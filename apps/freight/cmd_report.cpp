@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli.h"
 #include "commands.h"
 #include "datamodule/DataBaseName.h"
 #include "datamodule/U_Datamodule_Library.h"
@@ -53,16 +54,41 @@ struct Options {
     bool quiet = false;
 };
 
-int usage() {
-    QTextStream(stderr)
-        << "usage: freight report [--database TARGET] [--line ID] --from YYYY-MM-DD --to YYYY-MM-DD\n"
-           "                      [--supplier N] [--carrier N] [--city N] [--language 1|2|3]\n"
-           "                      (--pdf FILE | --xlsx FILE | --csv FILE | --png DIR) [--quiet]\n"
-           "TARGET: a directory (SQLite) or a PostgreSQL connection string; default: the demo database\n";
-    return 2;
-}
+const cli::Command kCommand{
+    QStringLiteral("report"),
+    QStringLiteral("the freight statement written to a file, without a window"),
+    QStringLiteral("[--database TARGET] [--line ID] --from YYYY-MM-DD --to YYYY-MM-DD [--supplier N] [--carrier N]\n"
+                   "[--city N] [--language 1|2|3] (--pdf FILE | --xlsx FILE | --csv FILE | --png DIR) [--quiet]"),
+    QStringLiteral("Runs the statement of freight on raw-material purchases with the same query, filters and layout "
+                   "as the statement window, and writes it to one file: the printed pages as PDF or as PNG images, "
+                   "or the statement's rows as a spreadsheet or as CSV. Meant for scripts and schedulers.\n"
+                   "Exit status 0 when the file is written, 2 with one line on standard error otherwise; nothing "
+                   "is left behind by a failed run."),
+    {
+        {{QStringLiteral("database")}, QStringLiteral("TARGET"),
+         QStringLiteral("The ERP database: a directory (SQLite) or a PostgreSQL connection string (postgresql://... or "
+                        "key=value). Default: the demo database, made when missing.")},
+        {{QStringLiteral("line")}, QStringLiteral("ID"),
+         QStringLiteral("The production line (id_linha_producao). Default: the first line the window lists.")},
+        {{QStringLiteral("from")}, QStringLiteral("YYYY-MM-DD"), QStringLiteral("First slaughter date of the period. Required.")},
+        {{QStringLiteral("to")}, QStringLiteral("YYYY-MM-DD"), QStringLiteral("Last slaughter date of the period. Required.")},
+        {{QStringLiteral("supplier")}, QStringLiteral("N"), QStringLiteral("Only this cattle supplier's code; 0: all.")},
+        {{QStringLiteral("carrier")}, QStringLiteral("N"), QStringLiteral("Only this carrier's code; 0: all.")},
+        {{QStringLiteral("city")}, QStringLiteral("N"), QStringLiteral("Only freight from this city of origin; 0: all.")},
+        {{QStringLiteral("language")}, QStringLiteral("1|2|3"),
+         QStringLiteral("Language of the filter captions: 1 Portuguese (default), 2 Spanish, 3 English.")},
+        {{QStringLiteral("pdf")}, QStringLiteral("FILE"), QStringLiteral("Write the printed statement as a PDF file.")},
+        {{QStringLiteral("xlsx")}, QStringLiteral("FILE"), QStringLiteral("Write the statement's rows as a spreadsheet.")},
+        {{QStringLiteral("csv")}, QStringLiteral("FILE"), QStringLiteral("Write the statement's rows as CSV.")},
+        {{QStringLiteral("quiet")}, {}, QStringLiteral("No progress on standard error (shown only when it is a terminal).")},
+        {{QStringLiteral("png")}, QStringLiteral("DIR"),
+         QStringLiteral("Write each printed page as page-0001.png, page-0002.png ... (150 dpi) into DIR, made when missing.")},
+    },
+    {QStringLiteral("freight report --from 2026-10-01 --to 2026-11-30 --pdf statement.pdf"),
+     QStringLiteral("freight report --database /srv/erp --line 1 --from 2026-11-01 --to 2026-11-30 --xlsx november.xlsx")},
+};
 
-int failure(const QString &message) { return commandFailure(QStringLiteral("report"), message); }
+int failure(const QString &message) { return cli::fail(kCommand, message); }
 
 qint64 wholeNumber(const QString &option, const QString &value) {
     bool ok = false;
@@ -78,43 +104,42 @@ QDate isoDate(const QString &option, const QString &value) {
     return d;
 }
 
-Options parse(const QStringList &args) {
+Options parse(const QCommandLineParser &p) {
     Options o;
-    auto setOutput = [&](Output kind, const QString &path) {
-        if (o.output != Output::None) throw BadInput{QStringLiteral("name one output only (--pdf, --xlsx, --csv or --png)")};
-        if (path.trimmed().isEmpty()) throw BadInput{QStringLiteral("the output needs a file name")};
-        o.output = kind;
-        o.path = path;
+    auto one = [&](const QString &name) {
+        const QStringList v = p.values(name);
+        if (v.size() > 1) throw BadInput{QStringLiteral("--%1 is given more than once").arg(name)};
+        return v.isEmpty() ? std::optional<QString>() : std::optional<QString>(v.first());
     };
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (!a.startsWith(QLatin1String("--"))) throw BadInput{QStringLiteral("unexpected argument \"%1\"").arg(a)};
-        if (a == QLatin1String("--quiet")) {
-            o.quiet = true;
-            continue;
+    if (!p.positionalArguments().isEmpty())
+        throw BadInput{QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().first())};
+    o.quiet = p.isSet(QStringLiteral("quiet"));
+    if (auto v = one(QStringLiteral("database"))) {
+        // An empty target must not quietly mean the demo database.
+        if (v->trimmed().isEmpty()) throw BadInput{QStringLiteral("--database needs a target")};
+        o.database = *v;
+    }
+    if (auto v = one(QStringLiteral("line"))) o.line = wholeNumber(QStringLiteral("--line"), *v);
+    if (auto v = one(QStringLiteral("from"))) o.from = isoDate(QStringLiteral("--from"), *v);
+    if (auto v = one(QStringLiteral("to"))) o.to = isoDate(QStringLiteral("--to"), *v);
+    if (auto v = one(QStringLiteral("supplier"))) o.supplier = wholeNumber(QStringLiteral("--supplier"), *v);
+    if (auto v = one(QStringLiteral("carrier"))) o.carrier = wholeNumber(QStringLiteral("--carrier"), *v);
+    if (auto v = one(QStringLiteral("city"))) o.city = wholeNumber(QStringLiteral("--city"), *v);
+    if (auto v = one(QStringLiteral("language"))) {
+        bool ok = false;
+        const qint64 l = v->trimmed().toLongLong(&ok);
+        if (!ok || l < 1 || l > 3) throw BadInput{QStringLiteral("--language needs 1, 2 or 3, not \"%1\"").arg(*v)};
+        o.language = int(l);
+    }
+    const std::pair<const char *, Output> outputs[] = {
+        {"pdf", Output::Pdf}, {"xlsx", Output::Xlsx}, {"csv", Output::Csv}, {"png", Output::Png}};
+    for (const auto &[name, kind] : outputs) {
+        for (const QString &path : p.values(QString::fromLatin1(name))) {
+            if (o.output != Output::None) throw BadInput{QStringLiteral("name one output only (--pdf, --xlsx, --csv or --png)")};
+            if (path.trimmed().isEmpty()) throw BadInput{QStringLiteral("--%1 needs a file name").arg(QString::fromLatin1(name))};
+            o.output = kind;
+            o.path = path;
         }
-        if (i + 1 >= args.size()) throw BadInput{a + QStringLiteral(" needs a value")};
-        const QString v = args[++i];
-        if (a == QLatin1String("--database")) {
-            // An empty target must not quietly mean the demo database.
-            if (v.trimmed().isEmpty()) throw BadInput{QStringLiteral("--database needs a target")};
-            o.database = v;
-        }
-        else if (a == QLatin1String("--line")) o.line = wholeNumber(a, v);
-        else if (a == QLatin1String("--from")) o.from = isoDate(a, v);
-        else if (a == QLatin1String("--to")) o.to = isoDate(a, v);
-        else if (a == QLatin1String("--supplier")) o.supplier = wholeNumber(a, v);
-        else if (a == QLatin1String("--carrier")) o.carrier = wholeNumber(a, v);
-        else if (a == QLatin1String("--city")) o.city = wholeNumber(a, v);
-        else if (a == QLatin1String("--language")) {
-            const qint64 l = wholeNumber(a, v);
-            if (l < 1 || l > 3) throw BadInput{QStringLiteral("--language needs 1, 2 or 3, not \"%1\"").arg(v)};
-            o.language = int(l);
-        } else if (a == QLatin1String("--pdf")) setOutput(Output::Pdf, v);
-        else if (a == QLatin1String("--xlsx")) setOutput(Output::Xlsx, v);
-        else if (a == QLatin1String("--csv")) setOutput(Output::Csv, v);
-        else if (a == QLatin1String("--png")) setOutput(Output::Png, v);
-        else throw BadInput{QStringLiteral("unknown option %1").arg(a)};
     }
     if (!o.from.isValid()) throw BadInput{QStringLiteral("--from is required")};
     if (!o.to.isValid()) throw BadInput{QStringLiteral("--to is required")};
@@ -377,12 +402,13 @@ int run(const Options &o) {
 }  // namespace
 
 int runReportCommand(const QStringList &args) {
+    QCommandLineParser parser;
+    if (const auto rc = cli::parse(parser, kCommand, args)) return *rc;
     Options o;
     try {
-        o = parse(args);
+        o = parse(parser);
     } catch (const BadInput &e) {
-        failure(e.message);
-        return usage();
+        return failure(e.message);
     }
     if (o.from > o.to) return failure(QStringLiteral("A Data inicial não pode ser maior que a final!"));
     try {

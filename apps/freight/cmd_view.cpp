@@ -20,6 +20,7 @@
 
 #include "HostConnection.h"
 #include "PluginLoader.h"
+#include "cli.h"
 #include "commands.h"
 #include "db/Database.h"
 #include "erp_plugin.h"
@@ -27,13 +28,30 @@
 
 namespace {
 
-int failure(const QString &message) { return commandFailure(QStringLiteral("view"), message); }
+const cli::Command kCommand{
+    QStringLiteral("view"),
+    QStringLiteral("the freight statement window, opened the way the ERP host opens it"),
+    QStringLiteral("[--database TARGET] [--language 1|2|3] [--company N] [--modeless]"),
+    QStringLiteral("Acts as the ERP host: opens the database with its native client library, makes the company "
+                   "current, leaves the connection parameters in the session table, loads the plug-in "
+                   "(libfreightplugin.so beside this program) and opens the statement window. Set the filters, "
+                   "then View shows the preview, Print prints it.\n"
+                   "Without a display the window cannot open: the statement of the demo period is written to "
+                   "freight-statement.pdf in the working folder (else in the documents folder) and its path is printed."),
+    {
+        {{QStringLiteral("database")}, QStringLiteral("TARGET"),
+         QStringLiteral("The ERP database: a directory (SQLite) or a PostgreSQL connection string. Default: the demo "
+                        "database, made (or brought up to today) when needed.")},
+        {{QStringLiteral("language")}, QStringLiteral("1|2|3"),
+         QStringLiteral("Language of the windows: 1 Portuguese (default), 2 Spanish, 3 English.")},
+        {{QStringLiteral("company")}, QStringLiteral("N"), QStringLiteral("The company made current before the window opens. Default: 1.")},
+        {{QStringLiteral("modeless")}, {},
+         QStringLiteral("Open the window without blocking the host; the command returns when the last window closes.")},
+    },
+    {QStringLiteral("freight view --language 3"), QStringLiteral("freight view --database postgresql://erp@db1/erp --company 2")},
+};
 
-int usage() {
-    QTextStream(stderr) << "usage: freight view [--database TARGET] [--language 1|2|3] [--company N] [--modeless]\n"
-                           "TARGET: a directory (SQLite) or a PostgreSQL connection string; default: the demo database\n";
-    return 2;
-}
+int failure(const QString &message) { return cli::fail(kCommand, message); }
 
 struct Options {
     QString database;
@@ -42,32 +60,31 @@ struct Options {
     bool modeless = false;
 };
 
-Options parse(const QStringList &args) {
+Options parse(const QCommandLineParser &p) {
     Options o;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == QLatin1String("--modeless")) {
-            o.modeless = true;
-            continue;
-        }
-        if (a != QLatin1String("--database") && a != QLatin1String("--language") && a != QLatin1String("--company"))
-            throw BadInput{QStringLiteral("unknown argument \"%1\"").arg(a)};
-        if (i + 1 >= args.size()) throw BadInput{a + QStringLiteral(" needs a value")};
-        const QString v = args[++i];
-        if (a == QLatin1String("--database")) {
-            if (v.trimmed().isEmpty()) throw BadInput{QStringLiteral("--database needs a target")};
-            o.database = v;
-        } else {
-            bool ok = false;
-            const qint64 n = v.trimmed().toLongLong(&ok);
-            if (a == QLatin1String("--language")) {
-                if (!ok || n < 1 || n > 3) throw BadInput{QStringLiteral("--language needs 1, 2 or 3, not \"%1\"").arg(v)};
-                o.language = int(n);
-            } else {
-                if (!ok || n < 1 || n > 999'999'999) throw BadInput{QStringLiteral("--company needs a company code, not \"%1\"").arg(v)};
-                o.company = n;
-            }
-        }
+    auto one = [&](const QString &name) {
+        const QStringList v = p.values(name);
+        if (v.size() > 1) throw BadInput{QStringLiteral("--%1 is given more than once").arg(name)};
+        return v.isEmpty() ? std::optional<QString>() : std::optional<QString>(v.first());
+    };
+    if (!p.positionalArguments().isEmpty())
+        throw BadInput{QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().first())};
+    o.modeless = p.isSet(QStringLiteral("modeless"));
+    if (auto v = one(QStringLiteral("database"))) {
+        if (v->trimmed().isEmpty()) throw BadInput{QStringLiteral("--database needs a target")};
+        o.database = *v;
+    }
+    if (auto v = one(QStringLiteral("language"))) {
+        bool ok = false;
+        const qint64 n = v->trimmed().toLongLong(&ok);
+        if (!ok || n < 1 || n > 3) throw BadInput{QStringLiteral("--language needs 1, 2 or 3, not \"%1\"").arg(*v)};
+        o.language = int(n);
+    }
+    if (auto v = one(QStringLiteral("company"))) {
+        bool ok = false;
+        const qint64 n = v->trimmed().toLongLong(&ok);
+        if (!ok || n < 1 || n > 999'999'999) throw BadInput{QStringLiteral("--company needs a company code, not \"%1\"").arg(*v)};
+        o.company = n;
     }
     return o;
 }
@@ -166,12 +183,13 @@ int runHost(const Options &o, const ViewSetUp &setUp) {
 }  // namespace
 
 int runViewCommand(const QStringList &args, const ViewSetUp &setUp) {
+    QCommandLineParser parser;
+    if (const auto rc = cli::parse(parser, kCommand, args)) return *rc;
     Options o;
     try {
-        o = parse(args);
+        o = parse(parser);
     } catch (const BadInput &e) {
-        failure(e.message);
-        return usage();
+        return failure(e.message);
     }
     if (!hasDisplay()) return writePdfInstead(o);
     try {

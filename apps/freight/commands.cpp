@@ -5,6 +5,6 @@
 int commandFailure(const QString &command, const QString &message) {
     QString m = message;
     m.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QTextStream(stderr) << "freight " << command << ": " << m.simplified() << '\n';
+    QTextStream(stderr) << "freight" << (command.isEmpty() ? QString() : QLatin1Char(' ') + command) << ": " << m.simplified() << '\n';
     return 2;
 }

@@ -17,7 +17,7 @@ work=$(mktemp -d)
 
 start=$(date +%s.%N)
 TIMEFORMAT='%U %S'
-{ time "$bin" db demo "$work/demo-db" --orders "$orders" --seed "$seed" > "$work/summary.txt"; } 2> "$work/cpu.txt"
+{ time "$bin" db demo "$work/demo-db" --orders "$orders" --seed "$seed" --until 2026-11-30 > "$work/summary.txt"; } 2> "$work/cpu.txt"
 end=$(date +%s.%N)
 cpu=$(tail -1 "$work/cpu.txt" | awk '{ print $1 + $2 }')
 

@@ -72,7 +72,7 @@ database() {
     target=$DATA/sqlite-$orders
     if [ ! -d "$target" ]; then
       echo "creating the SQLite demo database $target ($orders orders) ..." >&2
-      "$FREIGHT" db demo "$target.part" --orders "$orders" > "$OUT/demo-sqlite-$orders.log" 2>&1
+      "$FREIGHT" db demo "$target.part" --orders "$orders" --until "$TO" > "$OUT/demo-sqlite-$orders.log" 2>&1
       mv "$target.part" "$target"
     fi
   else
@@ -80,7 +80,7 @@ database() {
     if ! psql "$target" -XAtqc "select 1 from orvel_pec.ordem_compra_gado limit 1" > /dev/null 2>&1; then
       echo "loading the PostgreSQL demo database ($orders orders) ..." >&2
       psql "$PG_BASE" -Xqc "create database demo$orders" > /dev/null
-      "$FREIGHT" db demo "$target" --orders "$orders" > "$OUT/demo-postgres-$orders.log" 2>&1
+      "$FREIGHT" db demo "$target" --orders "$orders" --until "$TO" > "$OUT/demo-postgres-$orders.log" 2>&1
       # What autovacuum would have done by the time a real database is queried: the visibility
       # map that lets the covering indexes answer alone.
       psql "$target" -Xqc "vacuum analyze" > /dev/null

@@ -28,6 +28,9 @@
 
 namespace {
 
+// The fixed period the figures are measured over.
+const QDate kDemoUntil(2026, 11, 30);
+
 struct Run {
     double seconds = 1e300;
     long rows = 0;
@@ -79,7 +82,7 @@ int main(int argc, char **argv) {
     try {
         const QString target = QString::fromLocal8Bit(argv[1]);
         std::vector<double> ids;
-        QDate from = erpdb::demoPeriodFirst(), to = erpdb::demoPeriodLast();
+        QDate from = erpdb::demoPeriodFirst(kDemoUntil), to = erpdb::demoPeriodLast(kDemoUntil);
         int runs = 3, orders = 0;
         for (int i = 2; i + 1 < argc; i += 2) {
             const QString v = QString::fromLocal8Bit(argv[i + 1]);
@@ -97,7 +100,7 @@ int main(int argc, char **argv) {
         if (orders > 0) {
             QElapsedTimer t;
             t.start();
-            const erpdb::DemoSummary s = erpdb::generateDemo(target, orders);
+            const erpdb::DemoSummary s = erpdb::generateDemo(target, orders, erpdb::kDefaultDemoSeed, kDemoUntil);
             std::printf("demo: %lld orders, %lld lots, %lld freight invoices in %.1f s\n", s.orders, s.lots,
                         s.freightInvoices, t.elapsed() / 1000.0);
         }

@@ -209,9 +209,11 @@ int64_t writeSqlite(const QString &path, DemoModel &model, const DemoProgress &p
         for (const QString &s : schemaNames()) {
             execSqlite(conn, QStringLiteral("PRAGMA %1.journal_mode = OFF").arg(s));
             execSqlite(conn, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(s));
-            execSqlite(conn, QStringLiteral("PRAGMA %1.cache_size = -%2").arg(s).arg(s == QLatin1String("orvel_pec") ? 262144 : 16384));
+            // Bounded caches and index sorts spilled to temporary files keep a large demo within a
+            // few hundred MB; dirty pages spill to the file (no journal to keep them for).
+            execSqlite(conn, QStringLiteral("PRAGMA %1.cache_size = -%2").arg(s).arg(s == QLatin1String("orvel_pec") ? 65536 : 8192));
         }
-        execSqlite(conn, QStringLiteral("PRAGMA temp_store = MEMORY"));
+        execSqlite(conn, QStringLiteral("PRAGMA temp_store = FILE"));
         execSqlite(conn, QStringLiteral("BEGIN"));
         for (const QString &s : sqliteTableDdl()) execSqlite(conn, s);
         SqliteSink sink(conn);
@@ -279,16 +281,35 @@ int64_t writePostgres(const QString &conninfo, DemoModel &model, const DemoProgr
 }  // namespace
 }  // namespace detail
 
-QDate demoPeriodFirst() { return QDate::fromJulianDay(detail::DemoModel::periodFirstDay()); }
-QDate demoPeriodLast() { return QDate::fromJulianDay(detail::DemoModel::periodLastDay()); }
+namespace {
+QDate endOf(QDate until) { return until.isValid() ? until : QDate::currentDate(); }
 
-DemoSummary generateDemo(const QString &target, int orders, quint64 seed, const DemoProgress &progress) {
+// The last slaughter date of a demo database, null when it cannot be read.
+QDate lastSlaughterDate(const QString &dir) {
+    sqlite3 *conn = nullptr;
+    QDate last;
+    if (sqlite3_open_v2(QFile::encodeName(dir + QStringLiteral("/orvel_pec.db")).constData(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(conn, "SELECT max(data) FROM lote_abate", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+            sqlite3_column_type(st, 0) == SQLITE_TEXT)
+            last = QDate::fromString(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))), Qt::ISODate);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(conn);
+    return last;
+}
+}  // namespace
+
+QDate demoPeriodFirst(QDate until) { return QDate::fromJulianDay(detail::DemoModel::firstDayFor(endOf(until).toJulianDay())); }
+QDate demoPeriodLast(QDate until) { return endOf(until); }
+
+DemoSummary generateDemo(const QString &target, int orders, quint64 seed, QDate until, const DemoProgress &progress) {
     const QString shown = displayTarget(target);
     auto fail = [&](const QString &why) {
         return db::Error(QStringLiteral("Cannot create the demo database in \"%1\": %2").arg(shown, why));
     };
     if (orders < 0) throw fail(QStringLiteral("the number of orders cannot be negative"));
-    detail::DemoModel model(orders, seed);
+    detail::DemoModel model(orders, seed, endOf(until).toJulianDay());
     DemoSummary s;
     s.target = shown;
     try {
@@ -322,10 +343,29 @@ QString defaultDemoDatabase() {
         path = base + QStringLiteral("/freight/demo-db");
     }
     const QString marker = path + QStringLiteral("/orvel_pec.db");
-    if (QFileInfo::exists(marker)) return path;
+    const QDate today = QDate::currentDate();
+    if (QFileInfo::exists(marker)) {
+        const QDate last = lastSlaughterDate(path);
+        if (!last.isValid() || last >= today) return path;
+        // An older demo ends before today: built anew beside it, then swapped in.
+        const QFileInfo info(path);
+        QTemporaryDir fresh(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".new-XXXXXX"));
+        QTemporaryDir old(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".old-XXXXXX"));
+        if (!fresh.isValid() || !old.isValid()) return path;
+        try {
+            generateDemo(fresh.path(), kDefaultDemoOrders, kDefaultDemoSeed, today);
+        } catch (const db::Error &) {
+            return path;  // the older demo still opens
+        }
+        // rename(2) replaces the empty directories the temporaries hold.
+        if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(old.path()).constData()) == 0 &&
+            std::rename(QFile::encodeName(fresh.path()).constData(), QFile::encodeName(path).constData()) != 0)
+            std::rename(QFile::encodeName(old.path()).constData(), QFile::encodeName(path).constData());
+        return path;
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     try {
-        generateDemo(path, kDefaultDemoOrders, kDefaultDemoSeed);
+        generateDemo(path, kDefaultDemoOrders, kDefaultDemoSeed, today);
     } catch (const db::Error &) {
         if (!QFileInfo::exists(marker)) throw;  // else another process created it meanwhile
     }

@@ -232,6 +232,7 @@ QByteArray companyLogo(const Company &c) {
 struct DemoModel::Impl {
     uint64_t seed;
     int orders;
+    int64_t firstDay, lastDay;
     int64_t owners, agents, carriers, suppliers;
 
     // pass state: ids and the carriers' next invoice numbers
@@ -240,7 +241,7 @@ struct DemoModel::Impl {
     OrderSim o;
     std::string s1, s2;
 
-    Impl(int n, uint64_t sd) : seed(sd), orders(n) {
+    Impl(int n, uint64_t sd, int64_t last) : seed(sd), orders(n), firstDay(firstDayFor(last)), lastDay(last) {
         owners = std::max<int64_t>(30, n / 6);
         agents = std::max<int64_t>(6, n / 150);
         carriers = std::max<int64_t>(8, n / 120);
@@ -302,7 +303,9 @@ struct DemoModel::Impl {
         Rng r(seed, kOrderStream, uint64_t(id));
         o.id = id;
         const int64_t c = r.below(100);
-        o.company = c < 38 ? 1 : c < 65 ? 2 : c < 87 ? 3 : 4;
+        // The first order of each company ends on the last day, so a period of just that day has rows.
+        const bool lastDayOrder = id <= int64_t(count(kCompanies));
+        o.company = lastDayOrder ? int(id) : c < 38 ? 1 : c < 65 ? 2 : c < 87 ? 3 : 4;
         o.line = (o.company == 1 && r.chance(15)) ? kOldLine : kSlaughterLine[o.company];
         o.owner = 1 + r.below(owners);
         o.agent = r.chance(650) ? firstAgent() + r.below(agents) : 0;
@@ -321,7 +324,7 @@ struct DemoModel::Impl {
         const int nLots = nl < 72 ? 1 : nl < 94 ? 2 : 3;
         o.lots.resize(size_t(nLots));
         const bool condemned = r.chance(15);
-        int64_t day = periodFirstDay() + r.range(0, 60 - 2 * (nLots - 1));
+        int64_t day = firstDay + r.range(0, std::max<int64_t>(0, lastDay - firstDay - 2 * (nLots - 1)));
         int heads = 0;
         for (int l = 0; l < nLots; ++l) {
             LotSim &lot = o.lots[size_t(l)];
@@ -356,6 +359,13 @@ struct DemoModel::Impl {
                 heads += s.heads;
             }
             if (l == 0 && condemned) lot.zeroPriceId = ++priceId;
+        }
+        if (lastDayOrder) {
+            const int64_t shift = lastDay - o.lots.back().day;
+            for (LotSim &lot : o.lots) {
+                lot.day += shift;
+                if (lot.release >= 0) lot.release += shift;
+            }
         }
 
         // producer invoices: one per truck
@@ -434,10 +444,9 @@ struct DemoModel::Impl {
     }
 };
 
-DemoModel::DemoModel(int orders, uint64_t seed) : m_orders(orders), m_seed(seed) {}
+DemoModel::DemoModel(int orders, uint64_t seed, int64_t lastDay) : m_orders(orders), m_seed(seed), m_lastDay(lastDay) {}
 
-int64_t DemoModel::periodFirstDay() { return QDate(2026, 10, 1).toJulianDay(); }
-int64_t DemoModel::periodLastDay() { return QDate(2026, 11, 30).toJulianDay(); }
+int64_t DemoModel::firstDayFor(int64_t lastDay) { return QDate::fromJulianDay(lastDay).addMonths(-2).addDays(1).toJulianDay(); }
 
 const std::vector<const char *> &DemoModel::tableOrder() {
     static const std::vector<const char *> t = {
@@ -452,7 +461,7 @@ const std::vector<const char *> &DemoModel::tableOrder() {
 }
 
 DemoCounts DemoModel::counts() {
-    Impl m(m_orders, m_seed);
+    Impl m(m_orders, m_seed, m_lastDay);
     m.startPass();
     DemoCounts c;
     c.companies = count(kCompanies);
@@ -476,7 +485,7 @@ DemoCounts DemoModel::counts() {
 }
 
 void DemoModel::writeTable(const char *table, RowSink &sink, const std::function<void(int64_t, int64_t)> &progress) {
-    Impl m(m_orders, m_seed);
+    Impl m(m_orders, m_seed, m_lastDay);
     const TableDef &def = detail::table(table);
     const QByteArray name(table);
     sink.beginTable(def);
@@ -502,7 +511,7 @@ void DemoModel::writeTable(const char *table, RowSink &sink, const std::function
         }
     } else if (name == "orvel_fis.inconsistencia_pendente") {
         for (const Pendente &p : kPendentes)
-            rows({Val::integer(p.company), Val::date(periodFirstDay() + p.day), Val::text(p.chave), Val::text(p.especie),
+            rows({Val::integer(p.company), Val::date(m.firstDay + p.day), Val::text(p.chave), Val::text(p.especie),
                   Val::text(p.documento), Val::text(p.descricao)});
     } else if (name == "orvel_pcp.linha_producao") {
         for (const Line &l : kLines)

@@ -47,7 +47,8 @@ struct DemoCounts {
 
 class DemoModel {
 public:
-    DemoModel(int orders, uint64_t seed);
+    // Slaughter dates fall in the two months ending on lastDay (a Julian day).
+    DemoModel(int orders, uint64_t seed, int64_t lastDay);
 
     // Tables the demo fills, in loading order ("orvel_pec.lote_abate").
     static const std::vector<const char *> &tableOrder();
@@ -56,13 +57,13 @@ public:
     // Counts of the whole set (runs a structure pass; cheap).
     DemoCounts counts();
 
-    static int64_t periodFirstDay();
-    static int64_t periodLastDay();
+    static int64_t firstDayFor(int64_t lastDay);
 
 private:
     struct Impl;
     int m_orders;
     uint64_t m_seed;
+    int64_t m_lastDay;
 };
 
 }  // namespace erpdb::detail

@@ -60,9 +60,10 @@ QString mensagemErro(const QString &text);
 
 // ---- demo data ----
 
-// Every demo lot is slaughtered inside this fixed period, so that outputs are reproducible.
-QDate demoPeriodFirst();  // 2026-10-01
-QDate demoPeriodLast();   // 2026-11-30
+// Demo lots are slaughtered in the two months ending on `until` (today when null): one seed and
+// one end date always give the same data. The first order of each company ends on `until`.
+QDate demoPeriodFirst(QDate until = {});  // 2026-10-01 for 2026-11-30
+QDate demoPeriodLast(QDate until = {});
 constexpr int kDefaultDemoOrders = 400;
 constexpr quint64 kDefaultDemoSeed = 1;
 
@@ -85,12 +86,12 @@ using DemoProgress = std::function<void(const QString &step, qint64 done, qint64
 // (about 2.5 freight invoices each). The database must not hold ERP rows yet. SQLite: written
 // into a temporary sibling directory that replaces the target only when complete; PostgreSQL:
 // one transaction. On failure nothing is left behind. Throws db::Error.
-DemoSummary generateDemo(const QString &target, int orders, quint64 seed = kDefaultDemoSeed,
+DemoSummary generateDemo(const QString &target, int orders, quint64 seed = kDefaultDemoSeed, QDate until = {},
                          const DemoProgress &progress = {});
 
 // The SQLite demo database used wherever no database is named: $FREIGHT_DEMO_DB, else
 // $XDG_DATA_HOME/freight/demo-db, else ~/.local/share/freight/demo-db. Generated with the
-// default size and seed when missing.
+// default size and seed, ending today, when missing or when it ends before today.
 QString defaultDemoDatabase();
 
 }  // namespace erpdb

@@ -42,8 +42,8 @@ QLabel *caption(QWidget *form, const QString &name, const QString &text, int top
     auto *l = new QLabel(text, form);
     l->setObjectName(name);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Right edge as designed; a caption wider than the design's font grows to the left.
-    const int width = std::max(75, l->fontMetrics().horizontalAdvance(text) + 2);
+    // Right edge as designed; room to the left for wider fonts and the other languages' captions.
+    const int width = std::max(100, l->fontMetrics().horizontalAdvance(text) + 2);
     l->setGeometry(29 + 75 - width, top, width, 21);
     return l;
 }
@@ -140,6 +140,16 @@ TF_RDemonstrativoFreteCompraMateriaPrima::TF_RDemonstrativoFreteCompraMateriaPri
     t->add(QStringLiteral("B_Sair"), QStringLiteral("hint"), QStringLiteral("Fechar a janela"),
            QStringLiteral("Cierre la ventana"), QStringLiteral("Close the window"));
     t->add(QStringLiteral("b_Pessoa"), QStringLiteral("hint"), QStringLiteral("Pesquisa Pecuaristas"));
+    t->add(QStringLiteral("Label1"), QStringLiteral("caption"), QStringLiteral("Linha Produção"),
+           QStringLiteral("Línea Producción"), QStringLiteral("Production Line"));
+    t->add(QStringLiteral("Label2"), QStringLiteral("caption"), QStringLiteral("Período"), QStringLiteral("Período"),
+           QStringLiteral("Period"));
+    t->add(QStringLiteral("Label3"), QStringLiteral("caption"), QStringLiteral("Fornecedor"), QStringLiteral("Proveedor"),
+           QStringLiteral("Supplier"));
+    t->add(QStringLiteral("Label4"), QStringLiteral("caption"), QStringLiteral("Transportador"),
+           QStringLiteral("Transportista"), QStringLiteral("Carrier"));
+    t->add(QStringLiteral("Label5"), QStringLiteral("caption"), QStringLiteral("Cidade Origem"),
+           QStringLiteral("Ciudad Origen"), QStringLiteral("City of Origin"));
 }
 
 TF_RDemonstrativoFreteCompraMateriaPrima::~TF_RDemonstrativoFreteCompraMateriaPrima() {

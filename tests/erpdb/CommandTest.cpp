@@ -36,7 +36,9 @@ TEST(DbCommand, BadInputFailsWithOneLineAndCreatesNothing) {
     const QString secret = QStringLiteral("s3cretpw");
     const std::vector<Case> cases = {
         {{QStringLiteral("db")}, {}},
-        {{QStringLiteral("db"), QStringLiteral("create"), d + QStringLiteral("/x")}, {}},
+        {{QStringLiteral("db"), QStringLiteral("create"), d + QStringLiteral("/x")}, QStringLiteral("unknown command \"create\"")},
+        {{QStringLiteral("db"), QStringLiteral("demo"), d + QStringLiteral("/x"), QStringLiteral("--rows"), QStringLiteral("3")}, QStringLiteral("unknown option --rows")},
+        {{QStringLiteral("db"), QStringLiteral("demo"), d + QStringLiteral("/x"), QStringLiteral("--until"), QStringLiteral("2026-02-30")}, QStringLiteral("--until")},
         {{QStringLiteral("db"), QStringLiteral("init")}, {}},
         {{QStringLiteral("db"), QStringLiteral("demo"), d + QStringLiteral("/x"), QStringLiteral("extra")}, {}},
         {{QStringLiteral("db"), QStringLiteral("init"), d + QStringLiteral("/missing/x")}, d + QStringLiteral("/missing")},
@@ -65,14 +67,55 @@ TEST(DbCommand, BadInputFailsWithOneLineAndCreatesNothing) {
     }
 }
 
+// Every command answers --help/-h with its manual on stdout and --version, and names the option
+// it does not know on one line.
+TEST(FreightCommandLine, HelpVersionAndUnknownOptions) {
+    const QStringList commands[] = {{},
+                                    {QStringLiteral("view")},
+                                    {QStringLiteral("report")},
+                                    {QStringLiteral("db")},
+                                    {QStringLiteral("db"), QStringLiteral("init")},
+                                    {QStringLiteral("db"), QStringLiteral("demo")},
+                                    {QStringLiteral("contracts")}};
+    for (const QStringList &cmd : commands) {
+        SCOPED_TRACE(cmd.join(QLatin1Char(' ')).toStdString());
+        for (const char *help : {"--help", "-h"}) {
+            const Outcome r = freight(cmd + QStringList{QString::fromLatin1(help)});
+            EXPECT_EQ(r.code, 0) << r.err.toStdString();
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+            for (const char *part : {"NAME\n", "SYNOPSIS\n", "DESCRIPTION\n", "OPTIONS\n", "    -h, --help\n", "EXAMPLE"})
+                EXPECT_TRUE(r.out.contains(QLatin1String(part))) << part << "\n" << r.out.toStdString();
+            EXPECT_TRUE(r.out.contains(QStringLiteral("freight ") + cmd.join(QLatin1Char(' ')))) << r.out.toStdString();
+        }
+        const Outcome v = freight(cmd + QStringList{QStringLiteral("--version")});
+        EXPECT_EQ(v.code, 0);
+        EXPECT_TRUE(v.out.startsWith(QLatin1String("freight "))) << v.out.toStdString();
+
+        const Outcome bad = freight(cmd + QStringList{QStringLiteral("--colour"), QStringLiteral("red")});
+        EXPECT_EQ(bad.code, 2);
+        EXPECT_TRUE(bad.out.isEmpty());
+        EXPECT_EQ(bad.err, QStringList(QStringList{QStringLiteral("freight")} + cmd).join(QLatin1Char(' ')) +
+                               QStringLiteral(": unknown option --colour\n"))
+            << bad.err.toStdString();
+    }
+    // every option of a command is in its manual
+    const Outcome report = freight({QStringLiteral("report"), QStringLiteral("--help")});
+    for (const char *option : {"--database TARGET", "--line ID", "--from YYYY-MM-DD", "--to YYYY-MM-DD", "--supplier N", "--carrier N",
+                               "--city N", "--language 1|2|3", "--pdf FILE", "--xlsx FILE", "--csv FILE", "--png DIR", "--version"})
+        EXPECT_TRUE(report.out.contains(QLatin1String("\n    ") + QLatin1String(option) + QLatin1Char('\n'))) << option;
+    const Outcome demo = freight({QStringLiteral("db"), QStringLiteral("demo"), QStringLiteral("-h")});
+    for (const char *option : {"--orders N", "--seed S", "--until YYYY-MM-DD"})
+        EXPECT_TRUE(demo.out.contains(QLatin1String("\n    ") + QLatin1String(option) + QLatin1Char('\n'))) << option;
+}
+
 TEST(DbCommand, DemoThenInit) {
     QTemporaryDir dir;
     const QString target = dir.path() + QStringLiteral("/erp");
     const Outcome demo = freight({QStringLiteral("db"), QStringLiteral("demo"), target, QStringLiteral("--orders"), QStringLiteral("30"),
-                              QStringLiteral("--seed"), QStringLiteral("5")});
+                              QStringLiteral("--seed"), QStringLiteral("5"), QStringLiteral("--until"), QStringLiteral("2026-11-30")});
     ASSERT_EQ(demo.code, 0) << demo.err.toStdString();
     for (const char *line : {"companies:           4", "production lines:    9", "purchase orders:     30", "freight invoices:",
-                             "period covered:      2026-10-"})
+                             "period covered:      2026-10-", ".. 2026-11-30"})
         EXPECT_TRUE(demo.out.contains(QLatin1String(line))) << line << "\n" << demo.out.toStdString();
     EXPECT_TRUE(demo.err.isEmpty()) << "no progress for small sizes: " << demo.err.toStdString();
 

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The fixed period the expectations below were written for.
+const QDate kDemoUntil(2026, 11, 30);
+
 struct Probe {
     const char *situation;
     const char *sqlite;
@@ -130,15 +133,15 @@ protected:
 };
 
 TEST_F(Demo, CoversEverySituation) {
-    const erpdb::DemoSummary s = erpdb::generateDemo(t.target(), 300, 1);
+    const erpdb::DemoSummary s = erpdb::generateDemo(t.target(), 300, 1, kDemoUntil);
     EXPECT_EQ(s.companies, 4);
     EXPECT_EQ(s.productionLines, 9);
     EXPECT_EQ(s.orders, 300);
     EXPECT_GT(s.complementaryInvoices, 0);
     EXPECT_GT(s.freightInvoices, 2 * 300);  // about 2.5 per order
     EXPECT_LT(s.freightInvoices, 3 * 300);
-    EXPECT_GE(s.first, erpdb::demoPeriodFirst());
-    EXPECT_LE(s.last, erpdb::demoPeriodLast());
+    EXPECT_GE(s.first, erpdb::demoPeriodFirst(kDemoUntil));
+    EXPECT_LE(s.last, erpdb::demoPeriodLast(kDemoUntil));
     EXPECT_FALSE(s.target.isEmpty());
 
     auto conn = db::openTarget(t.target());
@@ -170,11 +173,39 @@ TEST_F(Demo, CoversEverySituation) {
     EXPECT_EQ(without, 1);
 }
 
+// The period is the two months ending on the chosen day, and every company has lots on that day.
+TEST_F(Demo, PeriodEndsOnTheChosenDay) {
+    struct Case {
+        QDate until, first;
+    } const cases[] = {
+        {QDate(2026, 11, 30), QDate(2026, 10, 1)},
+        {QDate(2024, 3, 31), QDate(2024, 2, 1)},  // leap February
+        {QDate(2027, 1, 15), QDate(2026, 11, 16)},  // across a year end
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.until.toString(Qt::ISODate).toStdString());
+        ErpTarget target;
+        EXPECT_EQ(erpdb::demoPeriodFirst(c.until), c.first);
+        EXPECT_EQ(erpdb::demoPeriodLast(c.until), c.until);
+        const erpdb::DemoSummary s = erpdb::generateDemo(target.target(), 40, 5, c.until);
+        EXPECT_GE(s.first, c.first);
+        EXPECT_EQ(s.last, c.until);
+        auto conn = db::openTarget(target.target());
+        const QString day = c.until.toString(Qt::ISODate);
+        EXPECT_EQ(value(*conn, QStringLiteral("SELECT count(DISTINCT o.codigo_empresa) FROM orvel_pec.lote_abate l JOIN "
+                                              "orvel_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado "
+                                              "WHERE l.data = '%1'").arg(day)).toLongLong(), 4);
+        EXPECT_EQ(value(*conn, QStringLiteral("SELECT count(*) FROM orvel_pec.lote_abate WHERE data < '%1' OR data > '%2'")
+                                   .arg(c.first.toString(Qt::ISODate), day)).toLongLong(), 0);
+    }
+    EXPECT_EQ(erpdb::demoPeriodLast(), QDate::currentDate());
+}
+
 TEST_F(Demo, SameSeedSameRowsOtherSeedOtherRows) {
     ErpTarget second, third;
-    erpdb::generateDemo(t.target(), 40, 7);
-    erpdb::generateDemo(second.target(), 40, 7);
-    erpdb::generateDemo(third.target(), 40, 8);
+    erpdb::generateDemo(t.target(), 40, 7, kDemoUntil);
+    erpdb::generateDemo(second.target(), 40, 7, kDemoUntil);
+    erpdb::generateDemo(third.target(), 40, 8, kDemoUntil);
     auto a = db::openTarget(t.target()), b = db::openTarget(second.target()), c = db::openTarget(third.target());
     const QStringList da = dump(*a);
     EXPECT_GT(da.size(), 1000);
@@ -199,7 +230,7 @@ TEST_F(Demo, AFailedRunLeavesNothingBehind) {
     struct Stop : std::runtime_error {
         Stop() : std::runtime_error("stopped") {}
     };
-    EXPECT_THROW(erpdb::generateDemo(t.target(), 50, 1,
+    EXPECT_THROW(erpdb::generateDemo(t.target(), 50, 1, {},
                                      [](const QString &step, qint64, qint64) {
                                          if (step == QLatin1String("orvel_pec.lote_abate_preco")) throw Stop();
                                      }),

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The fixed period the expectations below were written for.
+const QDate kDemoUntil(2026, 11, 30);
+
 struct CommandRun {
     int code = -1;
     QString out, err;
@@ -26,7 +29,7 @@ protected:
     static void SetUpTestSuite() {
         dir = new QTemporaryDir;
         database = dir->filePath(QStringLiteral("erp"));
-        erpdb::generateDemo(database, 60, 7);
+        erpdb::generateDemo(database, 60, 7, kDemoUntil);
         erpdb::installSqliteRoutines();
         db::Database d;
         d.setDatabaseName(QStringLiteral("Command_Test"));
@@ -44,8 +47,8 @@ protected:
         dir = nullptr;
     }
 
-    static QString from() { return erpdb::demoPeriodFirst().toString(Qt::ISODate); }
-    static QString to() { return erpdb::demoPeriodLast().toString(Qt::ISODate); }
+    static QString from() { return erpdb::demoPeriodFirst(kDemoUntil).toString(Qt::ISODate); }
+    static QString to() { return erpdb::demoPeriodLast(kDemoUntil).toString(Qt::ISODate); }
     static QString out(const QString &name) { return dir->filePath(name); }
 
     static CommandRun freight(const QStringList &args) {

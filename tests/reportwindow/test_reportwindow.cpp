@@ -44,6 +44,9 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 
 namespace {
 
+// The fixed period the expectations below were written for.
+const QDate kDemoUntil(2026, 11, 30);
+
 using Form = TF_RDemonstrativoFreteCompraMateriaPrima;
 
 QStringList g_errors;    // what reached the application's exception event
@@ -78,7 +81,7 @@ protected:
         ASSERT_TRUE(dir->isValid());
         target = dir->filePath(QStringLiteral("erp"));
         erpdb::installSqliteRoutines();
-        erpdb::generateDemo(target, 12);
+        erpdb::generateDemo(target, 12, erpdb::kDefaultDemoSeed, kDemoUntil);
         DataModule_Library = new TDataModule_Library(app::ModuleApplication::instance());
         DataModule_Library->Database1->Params().setValues(QStringLiteral("SERVER NAME"), target);
         DataModule_Library->Database1->Open();
@@ -337,7 +340,7 @@ TEST_F(ReportWindowTest, StartAfterEndWarnsAndRunsNothing) {
 }
 
 TEST_F(ReportWindowTest, VisualizaShowsTheFirstPageWithTheFiltersInForce) {
-    setPeriod(erpdb::demoPeriodFirst(), erpdb::demoPeriodLast());
+    setPeriod(erpdb::demoPeriodFirst(kDemoUntil), erpdb::demoPeriodLast(kDemoUntil));
     f->NumEditFornecedor->setText(QStringLiteral("   "));  // cleared by the user
     typeAndLeave(f->EdtCidadeOrigem, QString::number(city.code));
     QString firstPage;
@@ -378,7 +381,7 @@ TEST_F(ReportWindowTest, VisualizaShowsTheFirstPageWithTheFiltersInForce) {
 }
 
 TEST_F(ReportWindowTest, ImprimePrintsToTheChosenFileAndDropsPrinterErrors) {
-    setPeriod(erpdb::demoPeriodFirst(), erpdb::demoPeriodLast());
+    setPeriod(erpdb::demoPeriodFirst(kDemoUntil), erpdb::demoPeriodLast(kDemoUntil));
     const QString pdf = dir->filePath(QStringLiteral("print.pdf"));
     f->PrinterSetup = [&](QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -521,7 +524,7 @@ TEST_F(ReportWindowTest, SearchTextIsNeverPartOfTheStatement) {
 }
 
 TEST_F(ReportWindowTest, ALostConnectionReachesTheErrorEventAndTheWindowStaysUsable) {
-    setPeriod(erpdb::demoPeriodFirst(), erpdb::demoPeriodLast());
+    setPeriod(erpdb::demoPeriodFirst(kDemoUntil), erpdb::demoPeriodLast(kDemoUntil));
     db::Database *database = DataModule_Library->Database1;
     // The connection goes away; reconnecting fails (the target is no database).
     database->Close();
@@ -660,7 +663,7 @@ TEST_F(ReportWindowTest, DateEditsTakeEveryNaturalWayOfTypingADate) {
 }
 
 TEST_F(ReportWindowTest, TheReportRunsOnThePeriodShownAndNeverOnAnInvalidOne) {
-    setPeriod(erpdb::demoPeriodFirst(), erpdb::demoPeriodLast());
+    setPeriod(erpdb::demoPeriodFirst(kDemoUntil), erpdb::demoPeriodLast(kDemoUntil));
     // Typed, not yet left: "&Visualiza" commits it first.
     f->cxDateEdit2->setFocus(Qt::TabFocusReason);
     typeKeys(QStringLiteral("30/11/26"));
@@ -672,11 +675,11 @@ TEST_F(ReportWindowTest, TheReportRunsOnThePeriodShownAndNeverOnAnInvalidOne) {
         }
     });
     f->B_Visualiza->click();
-    EXPECT_EQ(header, erpdb::demoPeriodFirst().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a 30/11/2026"));
+    EXPECT_EQ(header, erpdb::demoPeriodFirst(kDemoUntil).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a 30/11/2026"));
     EXPECT_EQ(f->cxDateEdit2->text(), QStringLiteral("30/11/2026"));
     EXPECT_TRUE(f->cxDateEdit2->hasFocus()) << "the keyboard is back where it was before the preview";
     EXPECT_EQ(f->Q_Relatorio->ParamByName(QStringLiteral("data_abate_final")).Value().toDate(), QDate(2026, 11, 30));
-    EXPECT_EQ(f->Q_Relatorio->ParamByName(QStringLiteral("data_abate_inicial")).Value().toDate(), erpdb::demoPeriodFirst());
+    EXPECT_EQ(f->Q_Relatorio->ParamByName(QStringLiteral("data_abate_inicial")).Value().toDate(), erpdb::demoPeriodFirst(kDemoUntil));
 
     // An impossible date: told, the edit gets the focus back, nothing runs.
     for (controls::TSpeedButton *b : {f->B_Visualiza, f->B_Imprime}) {

@@ -126,7 +126,7 @@ TEST_F(FreightViewTest, FailuresAreReportedWithExitStatus2) {
         {{QStringLiteral("--database"), dir->filePath(QStringLiteral("nothing-here"))}, "no ERP database here"},
         {{QStringLiteral("--language"), QStringLiteral("4")}, "--language needs 1, 2 or 3"},
         {{QStringLiteral("--company"), QStringLiteral("x")}, "--company needs a company code"},
-        {{QStringLiteral("--bogus")}, "unknown argument"},
+        {{QStringLiteral("--bogus")}, "unknown option --bogus"},
     };
     for (const Case &c : cases) {
         const ViewRun r = freightView(c.args, env(dir->filePath(QStringLiteral("shots-bad"))));

@@ -94,7 +94,8 @@ TEST(FreightContracts, UnitsLookupTablesAndMistakes) {
         {{u"envelope"_s, u"WS_CEP"_s, u"IKRV"_s, u"O"_s}, "no interface"},
         {{u"envelope"_s, u"WS_CEP"_s, u"IKRVCep"_s, u"Nope"_s}, "no operation"},
         {{u"dump"_s, u"NoUnit"_s, u"--json"_s}, "no unit"},
-        {{u"bogus"_s}, "usage"},
+        {{u"bogus"_s}, "unknown command \"bogus\""},
+        {{}, "usage"},
     };
     for (const auto &c : cases) {
         const Outcome r = freight(c.args);

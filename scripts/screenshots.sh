@@ -30,7 +30,7 @@ fi
 "$bin" report --database "$work/erp" --from "$from" --to "$until" --language 3 --png "$work/pages" > /dev/null
 
 shrink() {  # PNG, at most $3 pixels wide
-  if command -v convert > /dev/null; then convert "$1" -resize "$3x>" -strip "$2"; else cp "$1" "$2"; fi
+  if convert -version 2> /dev/null | grep -q ImageMagick; then convert "$1" -resize "$3x>" -strip "$2"; else cp "$1" "$2"; fi
 }
 mkdir -p docs/img
 shrink "$work/shots/F_RDemonstrativoFreteCompraMateriaPrima-3.png" docs/img/statement-window.png 600

@@ -38,6 +38,7 @@ constexpr bool kPostgres = false;
 
 // Large enough that every output takes a while to write, small enough to build in seconds.
 constexpr int kOrders = 1500;
+const QDate kDemoUntil(2026, 11, 30);  // fixed, so the rows never depend on the day of the run
 
 struct Outcome {
     int exitCode = -1;  // when it exited
@@ -199,7 +200,7 @@ protected:
         } else {
             target = scratchDir->filePath(QStringLiteral("erp"));
         }
-        erpdb::generateDemo(target, kOrders, 3);
+        erpdb::generateDemo(target, kOrders, 3, kDemoUntil);
     }
     static void TearDownTestSuite() {
         delete pg;
@@ -214,8 +215,8 @@ protected:
 
     static QStringList report(const QStringList &more) {
         return QStringList{QStringLiteral("report"), QStringLiteral("--database"), target, QStringLiteral("--from"),
-                           erpdb::demoPeriodFirst().toString(Qt::ISODate), QStringLiteral("--to"),
-                           erpdb::demoPeriodLast().toString(Qt::ISODate)} +
+                           erpdb::demoPeriodFirst(kDemoUntil).toString(Qt::ISODate), QStringLiteral("--to"),
+                           erpdb::demoPeriodLast(kDemoUntil).toString(Qt::ISODate)} +
                more;
     }
     Outcome run(const Launch &l) {
@@ -291,7 +292,7 @@ TEST_F(ReportFaults, FileSizeLimitIsAMessage) {
 
 // Two runs writing one path: both succeed, and the file is whole: one run's complete output.
 TEST_F(ReportFaults, TwoRunsOnOnePathLeaveOneWholeFile) {
-    const QString midPeriod = erpdb::demoPeriodFirst().addDays(20).toString(Qt::ISODate);
+    const QString midPeriod = erpdb::demoPeriodFirst(kDemoUntil).addDays(20).toString(Qt::ISODate);
     for (const Format &f : kFormats) {
         if (QByteArray(f.option) == "--png") continue;
         const QString out = path(f.file);

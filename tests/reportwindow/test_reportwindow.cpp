@@ -442,8 +442,8 @@ TEST_F(ReportWindowTest, ExportarWritesTheStatementWithTheFiltersInForce) {
         db::Query all;
         all.setDatabaseName(QStringLiteral("Data_Base"));
         setRelatorioStatement(all, db::Driver::SQLite);
-        all.ParamByName(QStringLiteral("data_abate_inicial")).setAsDate(erpdb::demoPeriodFirst());
-        all.ParamByName(QStringLiteral("data_abate_final")).setAsDate(erpdb::demoPeriodLast());
+        all.ParamByName(QStringLiteral("data_abate_inicial")).setAsDate(erpdb::demoPeriodFirst(kDemoUntil));
+        all.ParamByName(QStringLiteral("data_abate_final")).setAsDate(erpdb::demoPeriodLast(kDemoUntil));
         all.ParamByName(QStringLiteral("id_linha_producao")).setAsFloat(f->LinhaProducaoKey());
         for (const char *p : {"codigo_fornecedor", "codigo_transportador", "id_cidade"})
             all.ParamByName(QString::fromLatin1(p)).setAsFloat(0);
@@ -453,7 +453,7 @@ TEST_F(ReportWindowTest, ExportarWritesTheStatementWithTheFiltersInForce) {
                               .arg(all.FieldByName(QStringLiteral("origem_frete")).AsInteger()));
     }
     ASSERT_GT(origin.code, 0);
-    setPeriod(erpdb::demoPeriodFirst(), erpdb::demoPeriodLast());
+    setPeriod(erpdb::demoPeriodFirst(kDemoUntil), erpdb::demoPeriodLast(kDemoUntil));
     f->EdtCidadeOrigem->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     f->EdtCidadeOrigem->setText(QString::number(origin.code));  // typed, not yet left

@@ -1,13 +1,4 @@
-// freight pick [--database TARGET] [--variant 1|2|5] [--result N] [--search] [--language 1|2|3]
-//              --sql STATEMENT
-//
-// Asks a person to pick one row of a statement with one of the module's pick-lists and prints
-// the chosen row's column N on standard output, so a shell script can ask for a supplier or a
-// city. Exit status: 0 a row was accepted, 1 cancelled, 2 bad usage or a refused statement.
-//
-// Variant 1 runs the statement as written; with --search it must carry the parameter
-// :WordSearch (compared with LIKE), which the dialog fills with the search pattern. Variants
-// 5 and 2 wrap the statement as a sub-query and search one column chosen in the dialog.
+// freight pick: one row of a statement picked in a pick-list, printed for a shell script (see kCommand).
 
 #include <QApplication>
 #include <QDate>
@@ -16,6 +7,7 @@
 #include <optional>
 
 #include "app/ModuleApplication.h"
+#include "cli.h"
 #include "commands.h"
 #include "datamodule/U_Datamodule_Library.h"
 #include "db/Query.h"
@@ -27,16 +19,32 @@
 
 namespace {
 
-int usage() {
-    QTextStream(stderr)
-        << "usage: freight pick [--database TARGET] [--variant 1|2|5] [--result N] [--search] [--language 1|2|3]\n"
-           "                    --sql STATEMENT\n"
-           "TARGET: a directory (SQLite) or a PostgreSQL connection string; default: the demo database\n"
-           "prints column N (default 1) of the accepted row; exit 0 accepted, 1 cancelled, 2 error\n";
-    return 2;
-}
+const cli::Command kCommand{
+    QStringLiteral("pick"),
+    QStringLiteral("ask for one row of a statement in one of the module's pick-lists"),
+    QStringLiteral("[--database TARGET] [--variant 1|2|5] [--result N] [--search] [--language 1|2|3] --sql STATEMENT"),
+    QStringLiteral("Opens a pick-list over the rows of STATEMENT and prints column N of the row the person accepts "
+                   "on standard output (numbers plain, dates as YYYY-MM-DD), so a shell script can ask for a "
+                   "supplier or a city. Needs a display.\n"
+                   "Variant 1 runs the statement as written; with --search it must compare a column with the "
+                   "parameter :WordSearch (LIKE :WordSearch), which the dialog fills with the search pattern. "
+                   "Variants 5 and 2 wrap the statement as a sub-query and search the column chosen in the dialog.\n"
+                   "Exit status: 0 a row was accepted, 1 cancelled, 2 bad input or a refused statement."),
+    {
+        {{QStringLiteral("database")}, QStringLiteral("TARGET"),
+         QStringLiteral("The ERP database: a directory (SQLite) or a PostgreSQL connection string. Default: the demo "
+                        "database, made when missing.")},
+        {{QStringLiteral("variant")}, QStringLiteral("1|2|5"), QStringLiteral("Which pick-list. Default: 5.")},
+        {{QStringLiteral("result")}, QStringLiteral("N"), QStringLiteral("The column to print, from 1. Default: 1.")},
+        {{QStringLiteral("search")}, {}, QStringLiteral("Open with the search by word (typing filters the rows).")},
+        {{QStringLiteral("language")}, QStringLiteral("1|2|3"),
+         QStringLiteral("Language of the pick-list: 1 Portuguese (default), 2 Spanish, 3 English.")},
+        {{QStringLiteral("sql")}, QStringLiteral("STATEMENT"), QStringLiteral("The SELECT whose rows are listed. Required.")},
+    },
+    {QStringLiteral("freight pick --sql \"SELECT id_cidade AS Codigo, descricao AS Nome FROM orvel_fin.cidade\"")},
+};
 
-int failure(const QString &message) { return commandFailure(QStringLiteral("pick"), message); }
+int failure(const QString &message) { return cli::fail(kCommand, message); }
 
 struct Options {
     QString database;
@@ -55,34 +63,30 @@ int wholeNumber(const QString &option, const QString &value, int low, int high) 
     return v;
 }
 
-Options parse(const QStringList &args) {
+Options parse(const QCommandLineParser &p) {
     Options o;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == QLatin1String("--search")) {
-            o.search = true;
-            continue;
-        }
-        if (!a.startsWith(QLatin1String("--"))) throw BadInput{QStringLiteral("unexpected argument \"%1\"").arg(a)};
-        if (i + 1 >= args.size()) throw BadInput{a + QStringLiteral(" needs a value")};
-        const QString v = args[++i];
-        if (a == QLatin1String("--database")) {
-            if (v.trimmed().isEmpty()) throw BadInput{QStringLiteral("--database needs a target")};
-            o.database = v;
-        } else if (a == QLatin1String("--variant")) {
-            o.variant = wholeNumber(a, v, 1, 5);
-            if (o.variant != 1 && o.variant != 2 && o.variant != 5)
-                throw BadInput{QStringLiteral("--variant needs 1, 2 or 5, not \"%1\"").arg(v)};
-        } else if (a == QLatin1String("--result")) {
-            o.result = wholeNumber(a, v, 1, 1000);
-        } else if (a == QLatin1String("--language")) {
-            o.language = wholeNumber(a, v, 1, 3);
-        } else if (a == QLatin1String("--sql")) {
-            if (v.trimmed().isEmpty()) throw BadInput{QStringLiteral("--sql needs a statement")};
-            o.sql = v;
-        } else {
-            throw BadInput{QStringLiteral("unknown option %1").arg(a)};
-        }
+    auto one = [&](const QString &name) {
+        const QStringList v = p.values(name);
+        if (v.size() > 1) throw BadInput{QStringLiteral("--%1 is given more than once").arg(name)};
+        return v.isEmpty() ? std::optional<QString>() : std::optional<QString>(v.first());
+    };
+    if (!p.positionalArguments().isEmpty())
+        throw BadInput{QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().first())};
+    o.search = p.isSet(QStringLiteral("search"));
+    if (auto v = one(QStringLiteral("database"))) {
+        if (v->trimmed().isEmpty()) throw BadInput{QStringLiteral("--database needs a target")};
+        o.database = *v;
+    }
+    if (auto v = one(QStringLiteral("variant"))) {
+        o.variant = wholeNumber(QStringLiteral("--variant"), *v, 1, 5);
+        if (o.variant != 1 && o.variant != 2 && o.variant != 5)
+            throw BadInput{QStringLiteral("--variant needs 1, 2 or 5, not \"%1\"").arg(*v)};
+    }
+    if (auto v = one(QStringLiteral("result"))) o.result = wholeNumber(QStringLiteral("--result"), *v, 1, 1000);
+    if (auto v = one(QStringLiteral("language"))) o.language = wholeNumber(QStringLiteral("--language"), *v, 1, 3);
+    if (auto v = one(QStringLiteral("sql"))) {
+        if (v->trimmed().isEmpty()) throw BadInput{QStringLiteral("--sql needs a statement")};
+        o.sql = *v;
     }
     if (!o.sql) throw BadInput{QStringLiteral("--sql is required")};
     return o;
@@ -148,12 +152,13 @@ Picked pick(const Options &o) {
 }  // namespace
 
 int runPickCommand(const QStringList &args) {
+    QCommandLineParser parser;
+    if (const auto rc = cli::parse(parser, kCommand, args)) return *rc;
     Options o;
     try {
-        o = parse(args);
+        o = parse(parser);
     } catch (const BadInput &e) {
-        failure(e.message);
-        return usage();
+        return failure(e.message);
     }
     if (!hasDisplay()) return failure(QStringLiteral("a pick-list needs a display (set DISPLAY)"));
 

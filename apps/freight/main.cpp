@@ -14,7 +14,7 @@ const cli::Command kFreight{
     QStringLiteral("the freight statement of raw-material purchases, from the command line"),
     QStringLiteral("view [--database TARGET] [--language 1|2|3] [--company N] [--modeless]\n"
                    "report [--database TARGET] --from YYYY-MM-DD --to YYYY-MM-DD ... (--pdf FILE | --xlsx FILE | --csv FILE | --png DIR)\n"
-                   "pick [--database TARGET] [--variant 1|2|5] [--result N] [--search] --sql STATEMENT\n"
+                   "pick [--database TARGET] [--variant 1|2|5] [--result N] [--search] [--language 1|2|3] --sql STATEMENT\n"
                    "db init TARGET\n"
                    "db demo TARGET [--orders N] [--seed S] [--until YYYY-MM-DD]\n"
                    "contracts units|dump|lookup|envelope|json-tables ..."),

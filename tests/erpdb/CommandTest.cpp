@@ -76,7 +76,8 @@ TEST(FreightCommandLine, HelpVersionAndUnknownOptions) {
                                     {QStringLiteral("db")},
                                     {QStringLiteral("db"), QStringLiteral("init")},
                                     {QStringLiteral("db"), QStringLiteral("demo")},
-                                    {QStringLiteral("contracts")}};
+                                    {QStringLiteral("contracts")},
+                                    {QStringLiteral("pick")}};
     for (const QStringList &cmd : commands) {
         SCOPED_TRACE(cmd.join(QLatin1Char(' ')).toStdString());
         for (const char *help : {"--help", "-h"}) {
@@ -103,6 +104,9 @@ TEST(FreightCommandLine, HelpVersionAndUnknownOptions) {
     for (const char *option : {"--database TARGET", "--line ID", "--from YYYY-MM-DD", "--to YYYY-MM-DD", "--supplier N", "--carrier N",
                                "--city N", "--language 1|2|3", "--pdf FILE", "--xlsx FILE", "--csv FILE", "--png DIR", "--version"})
         EXPECT_TRUE(report.out.contains(QLatin1String("\n    ") + QLatin1String(option) + QLatin1Char('\n'))) << option;
+    const Outcome pick = freight({QStringLiteral("pick"), QStringLiteral("--variant"), QStringLiteral("3"), QStringLiteral("--sql"), QStringLiteral("SELECT 1")});
+    EXPECT_EQ(pick.code, 2);
+    EXPECT_EQ(pick.err, QStringLiteral("freight pick: --variant needs 1, 2 or 5, not \"3\"\n"));
     const Outcome demo = freight({QStringLiteral("db"), QStringLiteral("demo"), QStringLiteral("-h")});
     for (const char *option : {"--orders N", "--seed S", "--until YYYY-MM-DD"})
         EXPECT_TRUE(demo.out.contains(QLatin1String("\n    ") + QLatin1String(option) + QLatin1Char('\n'))) << option;

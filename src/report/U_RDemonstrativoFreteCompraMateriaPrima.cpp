@@ -37,6 +37,9 @@ TF_RDemonstrativoFreteCompraMateriaPrima *F_RDemonstrativoFreteCompraMateriaPrim
 namespace {
 
 const QString kTodos = QStringLiteral("<Todos>");
+const QString kCaption = QStringLiteral("Demonstrativo Fretes - Compra Matéria-Prima");
+// On a name label: empty (never left), "todos" (code 0) or "nome" (a record's name).
+constexpr const char *kFiltro = "filtro";
 
 QLabel *caption(QWidget *form, const QString &name, const QString &text, int top) {
     auto *l = new QLabel(text, form);
@@ -115,7 +118,8 @@ TF_RDemonstrativoFreteCompraMateriaPrima::TF_RDemonstrativoFreteCompraMateriaPri
     auto *t = new i18n::Translator(this, siLang_F_Print_Form5->dispatcher());
     siLang_F_RDemonstrativoFreteCompraMateriaPrima = t;
     t->setObjectName(QStringLiteral("siLang_F_RDemonstrativoFreteCompraMateriaPrima"));
-    t->add(QString(), QStringLiteral("caption"), QStringLiteral("Demonstrativo de Compras"));
+    t->add(QString(), QStringLiteral("caption"), QStringLiteral("Demonstrativo de Compras"),
+           QStringLiteral("Demostrativo de Compras"), QStringLiteral("Purchase Statement"));
     t->add(QStringLiteral("B_Visualiza"), QStringLiteral("caption"), QStringLiteral("&Visualiza"),
            QStringLiteral("&Ver"), QStringLiteral("&View"));
     t->add(QStringLiteral("B_Imprime"), QStringLiteral("caption"), QStringLiteral("&Imprime"),
@@ -139,7 +143,22 @@ TF_RDemonstrativoFreteCompraMateriaPrima::TF_RDemonstrativoFreteCompraMateriaPri
            QStringLiteral("Enviar correo"), QStringLiteral("Send E-mail"));
     t->add(QStringLiteral("B_Sair"), QStringLiteral("hint"), QStringLiteral("Fechar a janela"),
            QStringLiteral("Cierre la ventana"), QStringLiteral("Close the window"));
-    t->add(QStringLiteral("b_Pessoa"), QStringLiteral("hint"), QStringLiteral("Pesquisa Pecuaristas"));
+    for (const char *button : {"b_Pessoa", "btransportador", "bCidadeOrigem"})
+        t->add(QLatin1String(button), QStringLiteral("hint"), QStringLiteral("Pesquisa Pecuaristas"),
+               QStringLiteral("Búsqueda de ganaderos"), QStringLiteral("Search cattle farmers"));
+    // On screen only: the printed header keeps the texts the layout defines (see printedName).
+    t->add(QStringLiteral("lblTransportador"), QStringLiteral("caption"), QStringLiteral("< Todas >"),
+           QStringLiteral("< Todos >"), QStringLiteral("< All >"));
+    t->add(QStringLiteral("lblCidadeOrigem"), QStringLiteral("caption"), QStringLiteral("< Todas >"),
+           QStringLiteral("< Todas >"), QStringLiteral("< All >"));
+    t->addString(kTodos, QStringLiteral("<Todos>"), QStringLiteral("<All>"));
+    t->addString(kCaption, QStringLiteral("Demostrativo Fletes - Compra Materia Prima"),
+                 QStringLiteral("Freight Statement - Raw-Material Purchases"));
+    t->addString(QStringLiteral("Data inválida: %1"), QStringLiteral("Fecha inválida: %1"),
+                 QStringLiteral("Invalid date: %1"));
+    t->addString(QStringLiteral("A Data inicial não pode ser maior que a final!"),
+                 QStringLiteral("¡La fecha inicial no puede ser posterior a la final!"),
+                 QStringLiteral("The start date cannot be later than the end date!"));
     t->add(QStringLiteral("Label1"), QStringLiteral("caption"), QStringLiteral("Linha Produção"),
            QStringLiteral("Línea Producción"), QStringLiteral("Production Line"));
     t->add(QStringLiteral("Label2"), QStringLiteral("caption"), QStringLiteral("Período"), QStringLiteral("Período"),
@@ -262,7 +281,7 @@ QString TF_RDemonstrativoFreteCompraMateriaPrima::CidadeOrigemLookupSQL() {
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::FormShow(QObject *Sender) {
     TF_Print_Form5::FormShow(Sender);
-    setWindowTitle(QStringLiteral("Demonstrativo Fretes - Compra Matéria-Prima"));
+    siLang_F_RDemonstrativoFreteCompraMateriaPrima->show(this, QStringLiteral("caption"), kCaption);
     fillLinhas();
     const QDate today = QDate::currentDate();
     cxDateEdit1->setDate(today);
@@ -354,16 +373,21 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::nomeDoCodigo(controls::TNumEdit *
                                                             const QString &tabela, const QString &campo,
                                                             const QString &chave) {
     const double codigo = edit->Value();
+    const auto todos = [&] {
+        label->setProperty(kFiltro, QStringLiteral("todos"));
+        siLang_F_RDemonstrativoFreteCompraMateriaPrima->show(label, QStringLiteral("caption"), kTodos);
+    };
     if (codigo == 0) {
-        label->setText(kTodos);
+        todos();
         return;
     }
     const QVariant nome = ValorDoCampo(tabela, campo, chave, QString(), QVariant(codigo));
     if (nome.isNull() || !nome.isValid()) {
         edit->setValue(0);
-        label->setText(kTodos);
+        todos();
         return;
     }
+    label->setProperty(kFiltro, QStringLiteral("nome"));
     label->setText(nome.toString());
 }
 
@@ -420,13 +444,13 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::abreRelatorio(bool inSlices) {
     // The period is what the edits show; a text that is no date is not run on.
     for (controls::TDateEdit *edit : {cxDateEdit1, cxDateEdit2}) {
         if (!edit->hasValidDate()) {
-            app::warningBox(QStringLiteral("Data inválida: %1").arg(edit->text()));
+            app::warningBox(siLang_F_RDemonstrativoFreteCompraMateriaPrima->text(QStringLiteral("Data inválida: %1")).arg(edit->text()));
             setFocusAfterClick(edit);
             app::Abort();
         }
     }
     if (cxDateEdit1->date() > cxDateEdit2->date()) {
-        app::warningBox(QStringLiteral("A Data inicial não pode ser maior que a final!"));
+        app::warningBox(siLang_F_RDemonstrativoFreteCompraMateriaPrima->text(QStringLiteral("A Data inicial não pode ser maior que a final!")));
         app::Abort();
     }
 
@@ -492,14 +516,23 @@ bool RelogiosMuitoDiferentes(const QDateTime &servidor, const QDateTime &local) 
 
 // ---- report handlers ----
 
+// What the header prints for a name label: the label as the layout defines it, whatever the
+// screen shows in another language. The supplier's first caption is translated by the design.
+QString TF_RDemonstrativoFreteCompraMateriaPrima::printedName(const QLabel *label) const {
+    const QString state = label->property(kFiltro).toString();
+    if (state == QLatin1String("todos")) return kTodos;
+    if (state.isEmpty() && label != lbpessoa) return QStringLiteral("< Todas >");
+    return label->text();
+}
+
 report::FreightStatementChoice TF_RDemonstrativoFreteCompraMateriaPrima::Choice() const {
     report::FreightStatementChoice c;
     c.from = cxDateEdit1->date();
     c.to = cxDateEdit2->date();
     c.line = LinhaProducaoKey();
     report::readLineRow(c, *Q_LinhaProducao);
-    const auto filter = [](const controls::TNumEdit *edit, const QLabel *label) {
-        return report::FilterChoice{controls::TNumEdit::ValorDoTexto(edit->text()), label->text()};
+    const auto filter = [this](const controls::TNumEdit *edit, const QLabel *label) {
+        return report::FilterChoice{controls::TNumEdit::ValorDoTexto(edit->text()), printedName(label)};
     };
     c.supplier = filter(NumEditFornecedor, lbpessoa);
     c.carrier = filter(EdtTransportador, lblTransportador);

@@ -103,6 +103,7 @@ public:
 private:
     void buildForm();
     void pesquisa(const QString &sql, controls::TNumEdit *edit, void (TF_RDemonstrativoFreteCompraMateriaPrima::*exit)(QObject *));
+    QString printedName(const QLabel *label) const;
     void nomeDoCodigo(controls::TNumEdit *edit, QLabel *label, const QString &tabela, const QString &campo,
                       const QString &chave);
     void fillLinhas();

@@ -115,6 +115,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *owner)
                 QStringLiteral("OK"));
     addText(QStringLiteral("Cancela1"), QStringLiteral("caption"), QStringLiteral("Cancela"),
                 QStringLiteral("Cancelar"), QStringLiteral("Cancel"));
+    addString(QStringLiteral("Erro no filtro!"), QStringLiteral("¡Error en el filtro!"), QStringLiteral("Error in the filter!"));
     addText(QStringLiteral("Pesquisar2"), QStringLiteral("caption"), QStringLiteral("&Localizar"),
                 QStringLiteral("&Localizar"), QStringLiteral("&Find"));
 }
@@ -269,7 +270,10 @@ void OrdenaPeloTitulo(QTableView *grid, int column)
     if (!refused) return;
 
     wait.reset();
-    app::MessageDlg(QStringLiteral("Erro no filtro!"), app::mtError, QMessageBox::Ok);
+    // In the language of the grid's window when it has a translator.
+    const QString erro = QStringLiteral("Erro no filtro!");
+    const auto *t = grid->window()->findChild<i18n::Translator *>(QString(), Qt::FindDirectChildrenOnly);
+    app::MessageDlg(t ? t->text(erro) : erro, app::mtError, QMessageBox::Ok);
     wait.emplace();
     query->SQL().setText(old);
     restoreParams(*query, params);

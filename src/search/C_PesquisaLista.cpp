@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -203,6 +204,12 @@ void TF_PesquisaLista::addText(const QString &component, const QString &property
     siLang->add(component, property, pt, es, en);
 }
 
+void TF_PesquisaLista::addString(const QString &pt, const QString &es, const QString &en)
+{
+    m_texts.push_back({pt, QString(), pt, es, en});
+    siLang->addString(pt, es, en);
+}
+
 void TF_PesquisaLista::followLanguage()
 {
     i18n::LangDispatcher *current = i18n::mainDispatcher();
@@ -211,7 +218,10 @@ void TF_PesquisaLista::followLanguage()
     delete siLang;
     siLang = new i18n::Translator(this, current);
     siLang->setObjectName(name);
-    for (const auto &t : m_texts) siLang->add(t[0], t[1], t[2], t[3], t[4]);
+    for (const auto &t : m_texts) {
+        if (t[1].isEmpty()) siLang->addString(t[2], t[3], t[4]);
+        else siLang->add(t[0], t[1], t[2], t[3], t[4]);
+    }
 }
 
 void TF_PesquisaLista::finishForm()
@@ -357,7 +367,7 @@ TF_PesquisaColuna::TF_PesquisaColuna(QWidget *owner, const Desenho &d)
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setEditable(false);
     ComboBox2->setGeometry(listWidth + 14, 5, 90, 21);
-    ComboBox2->addItems(d.operators);
+    for (const QString &op : d.operators) ComboBox2->addItem(op, op);  // the data is the operator
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
     Word_Search->setGeometry(listWidth + 110, 5, d.clientSize.width() - listWidth - 118, 21);
@@ -392,7 +402,20 @@ TF_PesquisaColuna::TF_PesquisaColuna(QWidget *owner, const Desenho &d)
             [this] { app::guarded([&] { searchClick(m_searchButton); }); });
     connect(Localizar1, &QAction::triggered, this, [this] { app::guarded([&] { Localizar1Click(Localizar1); }); });
 
-    // Operators are compared by their captions: never translated.
+    // The operators show in the language; the search reads each item's data, its Portuguese name.
+    static const QHash<QString, std::pair<QString, QString>> kOperadores{
+        {QStringLiteral("Iniciado"), {QStringLiteral("Comienza"), QStringLiteral("Starts with")}},
+        {QStringLiteral("Finalizado"), {QStringLiteral("Termina"), QStringLiteral("Ends with")}},
+        {QStringLiteral("Contendo"), {QStringLiteral("Contiene"), QStringLiteral("Contains")}},
+    };
+    QStringList es, en;
+    for (const QString &op : d.operators) {
+        const auto it = kOperadores.constFind(op);
+        es << (it == kOperadores.cend() ? op : it->first);
+        en << (it == kOperadores.cend() ? op : it->second);
+    }
+    addText(QStringLiteral("ComboBox2"), QStringLiteral("items"), d.operators.join(QLatin1Char('\n')),
+            es.join(QLatin1Char('\n')), en.join(QLatin1Char('\n')));
     addText(QString(), QStringLiteral("caption"), QStringLiteral("Pesquisa "), QStringLiteral("Búsqueda "),
                 QStringLiteral("Search "));
     addText(QStringLiteral("B_OK"), QStringLiteral("caption"), QStringLiteral("&OK"), QStringLiteral("&OK"),
@@ -486,7 +509,7 @@ int TF_PesquisaColuna::search()
         value = Word_Search->text();
         expression = column;
     }
-    const TPredicado predicado = Predicado(ComboBox2->currentText(), value);
+    const TPredicado predicado = Predicado(ComboBox2->currentData().toString(), value);
     Query->SQL().Assign(search::withCondition(
         Query->SQL().lines(), QStringLiteral("WHERE ") + expression + QLatin1Char(' ') + predicado.Comparacao));
     m_searchValue = predicado.Valor;

@@ -86,6 +86,7 @@ protected:
     // A row of the translator's table (component, property, Portuguese, Spanish, English).
     void addText(const QString &component, const QString &property, const QString &pt, const QString &es,
                  const QString &en);
+    void addString(const QString &pt, const QString &es, const QString &en);  // a message
     // The shared dialogs are made before the data module registers its language dispatcher:
     // each showing binds the translator to the dispatcher in charge now.
     void followLanguage();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,6 +140,62 @@ TEST(Translator, MainDispatcherFallsBackToTheDefault) {
     EXPECT_EQ(a.sair->text(), "&Exit");
     i18n::setMainDispatcher(nullptr);
     EXPECT_EQ(i18n::mainDispatcher(), fallback);
+}
+
+// A window made before the data module registers its dispatcher (the shared dialogs are) still
+// follows the main dispatcher once it is registered.
+TEST(Translator, MadeBeforeTheMainDispatcherFollowsIt) {
+    Window a;
+    Translator t(a.w.get(), nullptr);
+    a.bind(t);
+    LangDispatcher later;
+    i18n::setMainDispatcher(&later);
+    EXPECT_EQ(t.dispatcher(), &later);
+    later.setActiveLanguage(2);
+    EXPECT_EQ(a.sair->text(), "&Salir");
+    i18n::setMainDispatcher(nullptr);
+    EXPECT_EQ(a.sair->text(), "&Sair") << "back to the default dispatcher's language";
+}
+
+// Texts the program shows itself, lists, and what the program set itself.
+TEST(Translator, StringsListsAndTextsSetWhileRunning) {
+    LangDispatcher d;
+    Window a;
+    auto *ops = new QComboBox(a.w.get());
+    ops->setObjectName(QStringLiteral("Ops"));
+    ops->addItem(QStringLiteral("Iniciado"), QStringLiteral("Iniciado"));
+    ops->addItem(QStringLiteral("="), QStringLiteral("="));
+    Translator t(a.w.get(), &d);
+    a.bind(t);
+    t.add(QStringLiteral("Ops"), QStringLiteral("items"), QStringLiteral("Iniciado\n="), QStringLiteral("Comienza\n="),
+          QStringLiteral("Starts with\n="));
+    t.addString(QStringLiteral("<Todos>"), {}, QStringLiteral("<All>"));
+    t.addString(QStringLiteral("Erro %1"), QStringLiteral("Error %1"), QStringLiteral("Error %1"));
+
+    EXPECT_EQ(t.text(QStringLiteral("Erro %1")).arg(7), QStringLiteral("Erro 7"));
+    EXPECT_EQ(t.text(QStringLiteral("Unknown")), QStringLiteral("Unknown"));
+    t.show(a.lbl, QStringLiteral("caption"), QStringLiteral("<Todos>"));
+    EXPECT_EQ(a.lbl->text(), QStringLiteral("<Todos>"));
+    a.w->setWindowTitle(QStringLiteral("Set when shown"));
+
+    d.setActiveLanguage(3);
+    EXPECT_EQ(a.lbl->text(), QStringLiteral("<All>")) << "a shown string follows the language";
+    EXPECT_EQ(t.text(QStringLiteral("Erro %1")), QStringLiteral("Error %1"));
+    EXPECT_EQ(ops->itemText(0), QStringLiteral("Starts with"));
+    EXPECT_EQ(ops->itemData(0).toString(), QStringLiteral("Iniciado")) << "the key stays";
+    EXPECT_EQ(a.w->windowTitle(), QStringLiteral("Set when shown")) << "a caption the program set is left alone";
+    EXPECT_EQ(t.tableText(QStringLiteral("B_Sair"), QStringLiteral("hint"), 3), QString()) << "no English hint";
+    EXPECT_EQ(t.tableText(QStringLiteral("B_Sair"), QStringLiteral("Caption"), 2), QStringLiteral("&Salir"));
+
+    d.setActiveLanguage(2);
+    EXPECT_EQ(a.lbl->text(), QStringLiteral("<Todos>")) << "no Spanish text: the Portuguese one";
+    EXPECT_EQ(t.text(QStringLiteral("<Todos>")), QStringLiteral("<Todos>"));
+    a.lbl->setText(QStringLiteral("JOSÉ DA SILVA"));  // a looked-up name replaces it
+    d.setActiveLanguage(3);
+    EXPECT_EQ(a.lbl->text(), QStringLiteral("JOSÉ DA SILVA"));
+    d.setActiveLanguage(1);
+    EXPECT_EQ(ops->itemText(0), QStringLiteral("Iniciado"));
+    EXPECT_EQ(a.sair->text(), "&Sair");
 }
 
 // ---- built-in texts of the controls ----

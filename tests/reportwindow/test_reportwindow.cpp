@@ -208,16 +208,36 @@ TEST_F(ReportWindowTest, TranslatesItsOwnTableAndKeepsTheShownCaption) {
     EXPECT_EQ(f->B_Sair->text(), QStringLiteral("&Salir"));
     EXPECT_EQ(f->B_Visualiza->text(), QStringLiteral("&Ver"));
     EXPECT_EQ(f->lbpessoa->text(), QStringLiteral("< Todo >"));
-    EXPECT_EQ(f->b_Pessoa->Hint(), QStringLiteral("Pesquisa Pecuaristas"));
+    EXPECT_EQ(f->b_Pessoa->Hint(), QStringLiteral("Búsqueda de ganaderos"));
     d->setActiveLanguage(3);
     EXPECT_EQ(f->B_Sair->text(), QStringLiteral("E&xit"));
     EXPECT_EQ(f->B_Imprime->toolTip(), QStringLiteral("Print the report"));
     EXPECT_EQ(f->lbpessoa->text(), QStringLiteral("< All >"));
-    EXPECT_EQ(f->lblTransportador->text(), QStringLiteral("< Todas >"));
-    // The form's table gives the caption in Portuguese only: the base's "Report" does not win.
-    EXPECT_NE(f->windowTitle(), QStringLiteral("Report"));
+    EXPECT_EQ(f->lblTransportador->text(), QStringLiteral("< All >"));
+    // The caption set when shown follows the language; the base's "Report" does not win.
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Freight Statement - Raw-Material Purchases"));
+
+    // A code left at 0 shows "all" in the language; a looked-up name stays as it is. The printed
+    // header keeps the layout's texts: the supplier's translated first caption, the others' "< Todas >".
+    EXPECT_EQ(f->HeaderFilters().supplierName, QStringLiteral("< All >"));
+    EXPECT_EQ(f->HeaderFilters().carrierName, QStringLiteral("< Todas >"));
+    f->EdtTransportador->setValue(0);
+    f->EdtTransportadorExit(f->EdtTransportador);
+    const Row city = firstRow(QStringLiteral("SELECT id_cidade, descricao FROM orvel_fin.cidade ORDER BY id_cidade"));
+    f->EdtCidadeOrigem->setValue(city.code);
+    f->EdtCidadeOrigemExit(f->EdtCidadeOrigem);
+    EXPECT_EQ(f->lblTransportador->text(), QStringLiteral("<All>"));
+    EXPECT_EQ(f->HeaderFilters().carrierName, QStringLiteral("<Todos>"));
+    d->setActiveLanguage(2);
+    EXPECT_EQ(f->lblTransportador->text(), QStringLiteral("<Todos>"));
+    EXPECT_EQ(f->lblCidadeOrigem->text(), city.name) << "a name is never replaced by a caption";
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Demostrativo Fletes - Compra Materia Prima"));
     d->setActiveLanguage(1);
     EXPECT_EQ(f->B_Sair->text(), QStringLiteral("&Sair"));
+    EXPECT_EQ(f->lbpessoa->text(), QStringLiteral("< Todas >"));
+    EXPECT_EQ(f->lblCidadeOrigem->text(), city.name);
+    EXPECT_EQ(f->HeaderFilters().cityName, city.name);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Demonstrativo Fretes - Compra Matéria-Prima"));
 }
 
 // One row per lookup: its button, code edit, name label, the row a unique search finds and the

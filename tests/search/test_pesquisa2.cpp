@@ -297,20 +297,25 @@ TEST_F(Pesquisa2Test, CallerStatementErrorLeavesOpenBeforeShowing)
 TEST_F(Pesquisa2Test, CaptionsFollowTheLanguage)
 {
     i18n::LangDispatcher *d = i18n::mainDispatcher();
-    struct { int language; const char *caption, *search, *cancel; } cases[] = {
-        {2, "Búsqueda ", "&Buscar", "&Cancelar"},
-        {3, "Search ", "&Search", "&Cancel"},
-        {1, "Pesquisa ", "&Pesquisar", "&Cancela"},
+    struct { int language; const char *caption, *search, *cancel, *contains; } cases[] = {
+        {2, "Búsqueda ", "&Buscar", "&Cancelar", "Contiene"},
+        {3, "Search ", "&Search", "&Cancel", "Contains"},
+        {1, "Pesquisa ", "&Pesquisar", "&Cancela", "Contendo"},
     };
     for (const auto &c : cases) {
         d->setActiveLanguage(c.language);
         QStringList seen, ops;
-        open2(f(), kPlain, 1, 2, 1, pgWordSearch, [&](TF_PesquisaGlobal2 *f) {
+        const Outcome picked = open2(f(), kPlain, 1, 2, 1, pgWordSearch, [&](TF_PesquisaGlobal2 *f) {
             seen << f->windowTitle() << f->B_Pesquisa->text() << f->B_Cancela->text();
             ops = items(f->ComboBox2);
+            // The shown operator searches as its Portuguese self: "Contendo" finds the middle of a name.
+            f->Word_Search->setText(QStringLiteral("RUNO"));
+            f->B_Pesquisa->click();
+            if (f->isVisible()) f->B_OK->click();
         });
         EXPECT_EQ(seen, QStringList({QString::fromUtf8(c.caption), QString::fromUtf8(c.search), QString::fromUtf8(c.cancel)}));
-        EXPECT_EQ(ops.first(), QStringLiteral("Contendo"));  // operators are data, never translated
+        EXPECT_EQ(ops.first(), QString::fromUtf8(c.contains));
+        EXPECT_EQ(picked.result.toInt(), 3) << "Bruno Dias";
     }
 }
 

@@ -2,11 +2,14 @@
 # Regenerates the README pictures in docs/img: the statement window and its preview (English,
 # under a virtual display when Xvfb is installed, else off screen) and the first printed page as
 # `freight report --png` draws it. Uses a fresh demo database ending today.
-#   scripts/screenshots.sh [FREIGHT_BINARY]
+# The windows are taken by freight_view_autorun, `freight view` with the test hooks.
+#   scripts/screenshots.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=${1:-build/bin/freight}
-[ -x "$bin" ] || { echo "build first: $bin not found" >&2; exit 2; }
+bindir=${1:-build}/bin
+bin=$bindir/freight
+view=$bindir/freight_view_autorun
+for b in "$bin" "$view"; do [ -x "$b" ] || { echo "build first: $b not found" >&2; exit 2; }; done
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
@@ -17,15 +20,15 @@ until=$(date +%F)
 from=$(date -d "$until -2 months +1 day" +%F)
 
 if command -v Xvfb > /dev/null; then
-  display=:${SCREENSHOT_DISPLAY:-97}
+  display=:${SCREENSHOT_DISPLAY:-93}
   Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
   xvfb_pid=$!
   sleep 1
   env -u QT_QPA_PLATFORM DISPLAY="$display" FREIGHT_SCREENSHOT_DIR="$work/shots" FREIGHT_VIEW_AUTORUN=1 \
-    "$bin" view --database "$work/erp" --language 3 > /dev/null
+    "$view" view --database "$work/erp" --language 3 > /dev/null
 else
   QT_QPA_PLATFORM=offscreen FREIGHT_SCREENSHOT_DIR="$work/shots" FREIGHT_VIEW_AUTORUN=1 \
-    "$bin" view --database "$work/erp" --language 3 > /dev/null
+    "$view" view --database "$work/erp" --language 3 > /dev/null
 fi
 "$bin" report --database "$work/erp" --from "$from" --to "$until" --language 3 --png "$work/pages" > /dev/null
 

@@ -23,6 +23,7 @@
 #include "db/Query.h"
 #include "errors/ErrorStatements.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
+#include "i18n/LangDispatcher.h"
 
 TF_Erro *F_Erro = nullptr;
 
@@ -148,6 +149,21 @@ TF_Erro::TF_Erro(QWidget *owner) : QDialog(owner) {
 
     Image1->lower();
     Memo1->setFocus();
+
+    // Made at load, before the data module's dispatcher exists: follows whichever is the main one.
+    siLang_F_Erro = new i18n::Translator(this, nullptr);
+    siLang_F_Erro->setObjectName(QStringLiteral("siLang_F_Erro"));
+    siLang_F_Erro->add(QString(), QStringLiteral("caption"), QStringLiteral("Mensagem"), QStringLiteral("Mensaje"),
+                       QStringLiteral("Message"));
+    siLang_F_Erro->add(QStringLiteral("SpeedButton1"), QStringLiteral("caption"), QStringLiteral("&OK"),
+                       QStringLiteral("&OK"), QStringLiteral("&OK"));
+    siLang_F_Erro->add(QStringLiteral("Copiarinformaestcnicas1"), QStringLiteral("caption"),
+                       QStringLiteral("Copiar informações técnicas"), QStringLiteral("Copiar información técnica"),
+                       QStringLiteral("Copy technical details"));
+    siLang_F_Erro->add(QStringLiteral("Fechar1"), QStringLiteral("caption"), QStringLiteral("Fechar"),
+                       QStringLiteral("Cerrar"), QStringLiteral("Close"));
+    siLang_F_Erro->addString(QStringLiteral("Erro desconhecido"), QStringLiteral("Error desconocido"),
+                             QStringLiteral("Unknown error"));
 }
 
 TF_Erro::~TF_Erro() {
@@ -273,7 +289,7 @@ void TF_Erro::Translate(QObject *, const std::exception &E) {
         // Listing or clearing the inconsistencies failed: show that failure instead of losing it.
         try { mostraMensagem(messageOf(failure), wordingInput(failure)); } catch (...) {}
     } catch (...) {
-        try { mostraMensagem(QStringLiteral("Erro desconhecido")); } catch (...) {}
+        try { mostraMensagem(siLang_F_Erro->text(QStringLiteral("Erro desconhecido"))); } catch (...) {}
     }
 }
 

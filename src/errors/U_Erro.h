@@ -12,6 +12,9 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QToolButton;
+namespace i18n {
+class Translator;
+}
 
 class TF_Erro : public QDialog {
     Q_OBJECT
@@ -40,6 +43,7 @@ public:
     QMenu *PopupMenu1 = nullptr;
     QAction *Copiarinformaestcnicas1 = nullptr;
     QAction *Fechar1 = nullptr;
+    i18n::Translator *siLang_F_Erro = nullptr;  // follows the main dispatcher
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

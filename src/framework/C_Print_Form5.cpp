@@ -76,6 +76,24 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner, i18n::LangDispatcher *dispatcher)
            QStringLiteral("Enviar correo"), QStringLiteral("Send E-mail"));
     t->add(QStringLiteral("B_Sair"), QStringLiteral("hint"), QStringLiteral("Fechar a janela"),
            QStringLiteral("Cierre la ventana"), QStringLiteral("Close the window"));
+    // The export routines' messages.
+    const auto string = [t](const char *pt, const char *es, const char *en) {
+        t->addString(QString::fromUtf8(pt), QString::fromUtf8(es), QString::fromUtf8(en));
+    };
+    string(".:: Processo Concluído ::.", ".:: Proceso Concluido ::.", ".:: Process Complete ::.");
+    string(".:: Advertência ::.", ".:: Advertencia ::.", ".:: Warning ::.");
+    string("O Arquivo informado já existe. \nDeseja sobrescrever o arquivo existente?",
+           "El archivo informado ya existe. \n¿Desea sobrescribir el archivo existente?",
+           "The file given already exists. \nDo you want to overwrite it?");
+    string("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.",
+           "¡Error al generar el archivo! Por favor verifique si está instalado el programa: Office u OpenOffice.",
+           "Error writing the file! Please check that an office suite is installed.");
+    string("Exportação concluída! \nDeseja visualizar a planilha?", "¡Exportación concluida! \n¿Desea ver la planilla?",
+           "Export complete! \nDo you want to open the spreadsheet?");
+    string("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\nVerifique se algum destes softwares estão instalado!",
+           "No fue posible iniciar Microsoft Excel u OpenOffice.\n¡Verifique si alguno de estos programas está instalado!",
+           "Could not start Microsoft Excel or OpenOffice.\nPlease check that one of them is installed!");
+    string("Relatório exportado com sucesso", "Informe exportado con éxito", "Report exported successfully");
 
     qApp->installEventFilter(this);
 }

@@ -14,12 +14,16 @@
 #include "framework/FormSupport.h"
 #include "framework/QueryExport.h"
 #include "framework/U_RelatorioExportar.h"
+#include "i18n/LangDispatcher.h"
 #include "reporting/Devices.h"
 #include "reporting/Report.h"
 
 namespace {
 const QString kConcluido = QStringLiteral(".:: Processo Concluído ::.");
 const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
+
+// The routines' messages in the form's language.
+QString texto(const TF_Print_Form5 *form, const QString &portuguese) { return form->siLang_F_Print_Form5->text(portuguese); }
 
 bool abreNoDesktop(const QString &arquivo) { return QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); }
 
@@ -37,7 +41,7 @@ bool TF_Print_Form5::sobrescreve(const QString &caminho) {
     // A folder of that name is no file to replace; writing there fails with its own message.
     if (!QFileInfo(caminho).isFile()) return true;
     const auto answer = app::MessageDlg(
-        QStringLiteral("O Arquivo informado já existe. \nDeseja sobrescrever o arquivo existente?"), app::mtWarning,
+        texto(this, QStringLiteral("O Arquivo informado já existe. \nDeseja sobrescrever o arquivo existente?")), app::mtWarning,
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     return answer == QMessageBox::Yes;
 }
@@ -47,14 +51,14 @@ void TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &camin
     try {
         framework::writeQueryXlsx(Q_Registro, caminho, QStringLiteral("Relatório"), {}, m_folhasVazias);
     } catch (const std::exception &) {
-        app::MessageDlg(QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta "
-                                       "instalado o programa: Office ou OpenOffice."),
+        app::MessageDlg(texto(this, QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta "
+                                                   "instalado o programa: Office ou OpenOffice.")),
                         app::mtInformation, QMessageBox::Ok);
         return;
     }
-    const auto answer = app::MessageDlg(QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?"),
+    const auto answer = app::MessageDlg(texto(this, QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?")),
                                         app::mtConfirmation, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
-                                        kConcluido);
+                                        texto(this, kConcluido));
     if (answer == QMessageBox::Yes) abrir_planilha(caminho);
 }
 
@@ -75,15 +79,15 @@ void TF_Print_Form5::abrir_planilha(const QString &caminho) {
     };
     if (tenta(AbrePlanilhaNoDesktop, abreNoDesktop)) return;
     if (tenta(AbrePlanilhaNaSuite, abreNaSuite)) return;
-    app::MessageDlg(QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\n"
-                                   "Verifique se algum destes softwares estão instalado!"),
-                    app::mtWarning, QMessageBox::Ok, QMessageBox::Ok, kAdvertencia);
+    app::MessageDlg(texto(this, QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\n"
+                                               "Verifique se algum destes softwares estão instalado!")),
+                    app::mtWarning, QMessageBox::Ok, QMessageBox::Ok, texto(this, kAdvertencia));
 }
 
 void TF_Print_Form5::exportar_pdf(rpt::Report &ppRelatorio, const QString &caminho) {
     if (!sobrescreve(caminho)) return;
     rpt::exportPdf(ppRelatorio, caminho);  // errors go on to the caller's guard
-    app::MessageDlg(QStringLiteral("Relatório exportado com sucesso"), app::mtInformation, QMessageBox::Ok);
+    app::MessageDlg(texto(this, QStringLiteral("Relatório exportado com sucesso")), app::mtInformation, QMessageBox::Ok);
 }
 
 void TF_Print_Form5::exportar_excel(db::Query &Q_Registro, const QString &caminho, int NumeroTotalColunas) {
@@ -92,7 +96,7 @@ void TF_Print_Form5::exportar_excel(db::Query &Q_Registro, const QString &caminh
         framework::WaitCursor wait;  // restored on every way out
         framework::writeQueryXlsxByText(Q_Registro, caminho, NumeroTotalColunas);
     }
-    app::MessageDlg(QStringLiteral("Relatório exportado com sucesso"), app::mtInformation, QMessageBox::Ok);
+    app::MessageDlg(texto(this, QStringLiteral("Relatório exportado com sucesso")), app::mtInformation, QMessageBox::Ok);
 }
 
 void TF_Print_Form5::exportar_relatorio(db::Query *Q_Registro, rpt::Report *ppRelatorio, int NumeroTotalColunas) {

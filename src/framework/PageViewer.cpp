@@ -318,7 +318,7 @@ void TppViewer::servePending() {
             if (m_finished) {
                 m_searchPending = false;
                 if (!scanForHit(0, 0, std::min(m_searchStartPage + 1, count)))
-                    setStatus(QStringLiteral("Texto \"%1\" não encontrado").arg(m_searchText));
+                    setStatus(text(QStringLiteral("Texto \"%1\" não encontrado")).arg(m_searchText));
             }
         }
     }
@@ -376,9 +376,9 @@ void TppViewer::setStatus(const QString &status) {
 
 void TppViewer::updateStatus() {
     if (!m_report) return;
-    if (!m_finished) setStatus(QStringLiteral("Gerando página %1...").arg(PageCount() + 1));
-    else if (m_pages.empty()) setStatus(QStringLiteral("Nenhuma página"));
-    else setStatus(QStringLiteral("Página %1 de %2").arg(AbsolutePageNo()).arg(PageCount()));
+    if (!m_finished) setStatus(text(QStringLiteral("Gerando página %1...")).arg(PageCount() + 1));
+    else if (m_pages.empty()) setStatus(text(QStringLiteral("Nenhuma página")));
+    else setStatus(text(QStringLiteral("Página %1 de %2")).arg(AbsolutePageNo()).arg(PageCount()));
 }
 
 // ---- search ----
@@ -430,7 +430,7 @@ bool TppViewer::FindNext(const QString &text) {
     if (scanForHit(0, 0, fromPage + 1)) return true;
     m_hitPage = m_hitCmd = -1;
     m_canvas->update();
-    setStatus(QStringLiteral("Texto \"%1\" não encontrado").arg(text));
+    setStatus(this->text(QStringLiteral("Texto \"%1\" não encontrado")).arg(text));
     return false;
 }
 

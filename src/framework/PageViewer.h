@@ -89,6 +89,10 @@ public:
     int DeadSpace() const { return 30; }
 
     QString Status() const { return m_status; }
+    // Status texts come in Portuguese; this turns each into the window's language (and the
+    // status is composed again when the language changes: call updateStatus).
+    std::function<QString(const QString &portuguese)> Texts;
+    void updateStatus();
 
     // Text search over the pages, case-insensitive, from just after the last hit (or from the
     // start of the page shown), wrapping once. The hit is shown and highlighted. False when
@@ -125,7 +129,7 @@ private:
     void showPage(int index);
     void relayout();
     void setStatus(const QString &status);
-    void updateStatus();
+    QString text(const QString &portuguese) const { return Texts ? Texts(portuguese) : portuguese; }
     void notifyPagesAdded();
     void servePending();
     bool scanForHit(int fromPage, int fromCmd, int toPage);

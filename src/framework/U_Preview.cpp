@@ -24,6 +24,8 @@
 #include "framework/PageViewer.h"
 #include "framework/PreviewPanels.h"
 #include "framework/WindowPlacement.h"
+#include "i18n/LangDispatcher.h"
+#include "reporting/Report.h"
 
 TF_Preview *F_Preview = nullptr;
 
@@ -91,6 +93,7 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner) {
     buildBody();
     buildContextMenu();
     bindHandlers();
+    buildTranslations();
 
     // Tab order: the page edit is the first stop.
     setTabOrder(NumEdit1, AdrockComboBox1);
@@ -273,6 +276,60 @@ void TF_Preview::layoutGroups() {
     Panel4->resize(Panel5->geometry().right() + 1 + 4, Panel4->height());
 }
 
+// Every text of the window in the three languages; the status line and the groups' widths
+// follow each change of language.
+void TF_Preview::buildTranslations() {
+    auto *t = new i18n::Translator(this, nullptr);
+    siLang_F_Preview = t;
+    t->setObjectName(QStringLiteral("siLang_F_Preview"));
+    const auto row = [t](const char *component, const char *property, const char *pt, const char *es, const char *en) {
+        t->add(QLatin1String(component), QLatin1String(property), QString::fromUtf8(pt), QString::fromUtf8(es),
+               QString::fromUtf8(en));
+    };
+    row("", "caption", "Visualização", "Vista previa", "Preview");
+    row("B_Sair", "caption", "&Sair", "&Salir", "E&xit");
+    row("B_Sair", "hint", "Fechar a janela", "Cierre la ventana", "Close the window");
+    row("B_Imprime", "caption", "&Imprime", "&Imprime", "&Print");
+    row("B_Imprime", "hint", "Imprimir o relatório", "Imprimir el informe", "Print the report");
+    row("Label2", "caption", "Paginação", "Paginación", "Pages");
+    row("SpeedButton3", "hint", "Primeira página", "Primera página", "First page");
+    row("SpeedButton4", "hint", "Página anterior", "Página anterior", "Previous page");
+    row("SpeedButton5", "hint", "Próxima página", "Página siguiente", "Next page");
+    row("SpeedButton6", "hint", "Última página", "Última página", "Last page");
+    row("NumEdit1", "hint", "Ir para a página ...", "Ir a la página ...", "Go to page ...");
+    row("Label3", "caption", "Zoom", "Zoom", "Zoom");
+    row("AdrockComboBox1", "hint", "Zoom", "Zoom", "Zoom");
+    row("AdrockComboBox1", "items",
+        "Largura da Página\nPágina Inteira\nTamanho Normal\n10%\n25%\n50%\n75%\n100%\n150%",
+        "Ancho de página\nPágina completa\nTamaño normal\n10%\n25%\n50%\n75%\n100%\n150%",
+        "Page Width\nWhole Page\nNormal Size\n10%\n25%\n50%\n75%\n100%\n150%");
+    row("Label5", "caption", "Pesquisa", "Búsqueda", "Search");
+    row("E_Pesquisa", "hint", "Texto a localizar no relatório (Ctrl+F)", "Texto a buscar en el informe (Ctrl+F)",
+        "Text to find in the report (Ctrl+F)");
+    row("SB_Localizar", "caption", "Localizar", "Buscar", "Find");
+    row("SB_Localizar", "hint", "Localizar a próxima ocorrência (F3)", "Buscar la siguiente ocurrencia (F3)",
+        "Find the next occurrence (F3)");
+    row("Imprime1", "caption", "Imprime", "Imprimir", "Print");
+    row("Irparapgina1", "caption", "Ir para página ...", "Ir a la página ...", "Go to page ...");
+    row("Zoom1", "caption", "Zoom", "Zoom", "Zoom");
+    row("Sair1", "caption", "Sair", "Salir", "Exit");
+    row("Localizar1", "caption", "Localizar", "Buscar", "Find");
+    row("LocalizarProxima1", "caption", "Localizar próxima", "Buscar siguiente", "Find next");
+    const auto string = [t](const char *pt, const char *es, const char *en) {
+        t->addString(QString::fromUtf8(pt), QString::fromUtf8(es), QString::fromUtf8(en));
+    };
+    string("Gerando página %1...", "Generando página %1...", "Generating page %1...");
+    string("Nenhuma página", "Ninguna página", "No pages");
+    string("Página %1 de %2", "Página %1 de %2", "Page %1 of %2");
+    string("Texto \"%1\" não encontrado", "Texto \"%1\" no encontrado", "Text \"%1\" not found");
+    string("Página %1", "Página %1", "Page %1");  // the outline's page nodes
+    ppViewer1->Texts = [t](const QString &portuguese) { return t->text(portuguese); };
+    connect(t, &i18n::Translator::applied, this, [this] {
+        ppViewer1->updateStatus();
+        layoutGroups();
+    });
+}
+
 TF_Preview::~TF_Preview() {
     if (F_Preview == this) F_Preview = nullptr;
 }
@@ -303,6 +360,7 @@ bool TF_Preview::eventFilter(QObject *watched, QEvent *e) {
 void TF_Preview::FormCreate(QObject *) {}
 
 void TF_Preview::Execute(rpt::Report *Report) {
+    if (Report) Report->outlinePageCaption = siLang_F_Preview->text(QStringLiteral("Página %1"));
     ppViewer1->setReport(Report);
     setWindowState(windowState() | Qt::WindowMaximized);
     struct Detach {

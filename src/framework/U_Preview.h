@@ -28,6 +28,9 @@ class TSpeedButton;
 namespace rpt {
 class Report;
 }
+namespace i18n {
+class Translator;
+}
 namespace framework {
 class TppViewer;
 class TppOutlineTree;
@@ -75,6 +78,7 @@ public:
     QAction *Sair1 = nullptr;
     QAction *Localizar1 = nullptr;         // Ctrl+F
     QAction *LocalizarProxima1 = nullptr;  // F3
+    i18n::Translator *siLang_F_Preview = nullptr;  // captions, hints, zoom items, status texts
 
     // Attaches the report and shows the window modally (maximized); returns when it closes.
     void Execute(rpt::Report *Report);
@@ -118,6 +122,7 @@ private:
     void buildBody();
     void buildContextMenu();
     void bindHandlers();
+    void buildTranslations();
     QAction *addShortcut(const QString &name, const QString &caption, const QKeySequence &key,
                          void (TF_Preview::*handler)(QObject *));
     // The groups at their designed sizes at least; the page edit as wide as the report's largest

@@ -62,6 +62,7 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *owner, i18n::LangDispatcher 
     b_arquivo->setIcon(QIcon(controls::lupa()));
     b_arquivo->setIconSize(QSize(16, 16));
     b_arquivo->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b_arquivo->setHint(QStringLiteral("Escolher o arquivo"));
     b_arquivo->setGeometry(412, 103, 20, 22);
     b_arquivo->OnClick = [this](QObject *s) { b_arquivoClick(s); };
 
@@ -91,6 +92,13 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *owner, i18n::LangDispatcher 
            QStringLiteral("Cierre la ventana"), QStringLiteral("Close the window"));
     t->add(QStringLiteral("B_Localiza"), QStringLiteral("hint"), QStringLiteral("Salvar"), QStringLiteral("Guardar"),
            QStringLiteral("Save"));
+    t->add(QStringLiteral("Sair1"), QStringLiteral("caption"), QStringLiteral("&Sair"), QStringLiteral("&Salir"),
+           QStringLiteral("E&xit"));
+    t->add(QStringLiteral("b_arquivo"), QStringLiteral("hint"), QStringLiteral("Escolher o arquivo"),
+           QStringLiteral("Elegir el archivo"), QStringLiteral("Choose the file"));
+    t->addString(QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"),
+                 QStringLiteral("No se informó la ruta para guardar el archivo. ¡Por favor, verifique!"),
+                 QStringLiteral("No path was given to save the file. Please check!"));
 }
 
 TF_RelatorioExportar::~TF_RelatorioExportar() {
@@ -140,7 +148,8 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *Sender) {
     TF_Consult_Form5::B_LocalizaClick(Sender);
     const QString path = caminho->text();
     if (path.isEmpty()) {
-        app::MessageDlg(QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"),
+        app::MessageDlg(siLang_F_RelatorioExportar->text(
+                            QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!")),
                         app::mtInformation, QMessageBox::Ok);
         framework::returnFocus(this, caminho);
         return;

@@ -163,6 +163,10 @@ void Translator::show(QObject *target, const QString &property, const QString &p
 
 QString Translator::tableText(const QString &component, const QString &property, int language) const {
     if (language < 1 || language > 3) return {};
+    if (property.isEmpty()) {
+        const Row *row = stringRow(component);
+        return row ? row->texts[language - 1] : QString();
+    }
     for (const Row &row : m_rows)
         if (!row.string && row.component == component && row.property.compare(property, Qt::CaseInsensitive) == 0 &&
             !row.texts[language - 1].isEmpty())
@@ -190,6 +194,7 @@ void Translator::apply(int language) {
         it->target->setProperty(it->property.constData(), text(it->id));
         ++it;
     }
+    emit applied(language);
 }
 
 void Translator::applyRow(Row &row) {

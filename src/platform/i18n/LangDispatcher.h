@@ -44,12 +44,15 @@ public:
     // Sets `target`'s property to text(portuguese) and keeps it in the active language for as
     // long as it still shows one of that string's texts.
     void show(QObject *target, const QString &property, const QString &portuguese);
-    // The table's text for a component's property in `language` (null when the table gives none).
+    // The table's text for a component's property in `language` (null when the table gives none);
+    // an empty `property`: the text of the string `component` (its Portuguese text).
     QString tableText(const QString &component, const QString &property, int language) const;
 
     void apply(int language);  // applied at once on binding and on every dispatcher change
     int language() const { return m_language; }
     LangDispatcher *dispatcher() const;
+signals:
+    void applied(int language);  // after every change of language: texts a window composes itself
 private:
     struct Row {
         QString component, property, texts[3];

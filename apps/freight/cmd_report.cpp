@@ -106,19 +106,10 @@ QDate isoDate(const QString &option, const QString &value) {
 
 Options parse(const QCommandLineParser &p) {
     Options o;
-    auto one = [&](const QString &name) {
-        const QStringList v = p.values(name);
-        if (v.size() > 1) throw BadInput{QStringLiteral("--%1 is given more than once").arg(name)};
-        return v.isEmpty() ? std::optional<QString>() : std::optional<QString>(v.first());
-    };
-    if (!p.positionalArguments().isEmpty())
-        throw BadInput{QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().first())};
+    auto one = [&](const QString &name) { return singleValue(p, name); };
+    refuseArguments(p);
     o.quiet = p.isSet(QStringLiteral("quiet"));
-    if (auto v = one(QStringLiteral("database"))) {
-        // An empty target must not quietly mean the demo database.
-        if (v->trimmed().isEmpty()) throw BadInput{QStringLiteral("--database needs a target")};
-        o.database = *v;
-    }
+    if (auto v = databaseOption(p)) o.database = *v;
     if (auto v = one(QStringLiteral("line"))) o.line = wholeNumber(QStringLiteral("--line"), *v);
     if (auto v = one(QStringLiteral("from"))) o.from = isoDate(QStringLiteral("--from"), *v);
     if (auto v = one(QStringLiteral("to"))) o.to = isoDate(QStringLiteral("--to"), *v);

@@ -62,18 +62,10 @@ struct Options {
 
 Options parse(const QCommandLineParser &p) {
     Options o;
-    auto one = [&](const QString &name) {
-        const QStringList v = p.values(name);
-        if (v.size() > 1) throw BadInput{QStringLiteral("--%1 is given more than once").arg(name)};
-        return v.isEmpty() ? std::optional<QString>() : std::optional<QString>(v.first());
-    };
-    if (!p.positionalArguments().isEmpty())
-        throw BadInput{QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().first())};
+    auto one = [&](const QString &name) { return singleValue(p, name); };
+    refuseArguments(p);
     o.modeless = p.isSet(QStringLiteral("modeless"));
-    if (auto v = one(QStringLiteral("database"))) {
-        if (v->trimmed().isEmpty()) throw BadInput{QStringLiteral("--database needs a target")};
-        o.database = *v;
-    }
+    if (auto v = databaseOption(p)) o.database = *v;
     if (auto v = one(QStringLiteral("language"))) {
         bool ok = false;
         const qint64 n = v->trimmed().toLongLong(&ok);

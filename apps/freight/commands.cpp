@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <QCommandLineParser>
 #include <QTextStream>
 
 int commandFailure(const QString &command, const QString &message) {
@@ -7,4 +8,21 @@ int commandFailure(const QString &command, const QString &message) {
     m.replace(QLatin1Char('\n'), QLatin1Char(' '));
     QTextStream(stderr) << "freight" << (command.isEmpty() ? QString() : QLatin1Char(' ') + command) << ": " << m.simplified() << '\n';
     return 2;
+}
+
+std::optional<QString> singleValue(const QCommandLineParser &p, const QString &name) {
+    const QStringList v = p.values(name);
+    if (v.size() > 1) throw BadInput{QStringLiteral("--%1 is given more than once").arg(name)};
+    return v.isEmpty() ? std::optional<QString>() : std::optional<QString>(v.first());
+}
+
+void refuseArguments(const QCommandLineParser &p) {
+    if (!p.positionalArguments().isEmpty())
+        throw BadInput{QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().first())};
+}
+
+std::optional<QString> databaseOption(const QCommandLineParser &p) {
+    auto v = singleValue(p, QStringLiteral("database"));
+    if (v && v->trimmed().isEmpty()) throw BadInput{QStringLiteral("--database needs a target")};
+    return v;
 }

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QApplication;
+class QCommandLineParser;
 
 // Bad command-line input found while parsing; its message goes to commandFailure.
 struct BadInput {
@@ -14,6 +16,14 @@ struct BadInput {
 
 // One line on stderr, "freight <command>: <message>" with line breaks folded; returns exit code 2.
 int commandFailure(const QString &command, const QString &message);
+
+// Option readers shared by the subcommands; each throws BadInput naming the option.
+// The value of an option given at most once.
+std::optional<QString> singleValue(const QCommandLineParser &p, const QString &name);
+// The subcommands that take no positional arguments refuse any.
+void refuseArguments(const QCommandLineParser &p);
+// --database, refused when empty: an empty target must not quietly mean the demo database.
+std::optional<QString> databaseOption(const QCommandLineParser &p);
 
 int runDbCommand(const QStringList &args);      // freight db init|demo ...
 int runReportCommand(const QStringList &args);  // freight report ...

@@ -4,6 +4,7 @@
 #include "app/ModuleSettings.h"
 #include "datamodule/U_Datamodule_Library.h"
 #include "erpdb/ErpDb.h"
+#include "i18n/LangDispatcher.h"
 #include "errors/U_Erro.h"
 #include "search/C_PesquisaGlobal.h"
 #include "search/C_PesquisaGlobal2.h"
@@ -64,6 +65,7 @@ void release() {
         for (const auto &shared : kSharedInstances) shared.release();
     }
     if (app::ModuleApplication::exists()) app::ModuleApplication::destroyInstance();
+    i18n::releaseDispatchers();
     // The host may unload the library and close its connection afterwards.
     erpdb::withdrawSqliteRoutines();
     g_state = State::Released;

@@ -23,10 +23,12 @@ void followLanguage(int language) {
     loadQtTranslations(language);
 }
 
+// Kept until releaseDispatchers(), not destroyed at exit: windows may still point at it while
+// the process ends.
+LangDispatcher *g_default = nullptr;
 LangDispatcher *defaultDispatcher() {
-    // Deliberately never deleted: windows may still point at it while the process ends.
-    static LangDispatcher *d = new LangDispatcher();
-    return d;
+    if (!g_default) g_default = new LangDispatcher();
+    return g_default;
 }
 
 // Repeats the language of whichever dispatcher is the main one: windows made before the data
@@ -39,7 +41,7 @@ void relayFrom(LangDispatcher *source) {
                                  [](int language) { relay()->setActiveLanguage(language); });
     relay()->setActiveLanguage(source->ActiveLanguage());
 }
-LangDispatcher *g_relay = nullptr;  // never deleted, as the default one
+LangDispatcher *g_relay = nullptr;  // kept as the default one
 LangDispatcher *relay() {
     if (!g_relay) {
         g_relay = new LangDispatcher();
@@ -103,6 +105,16 @@ void setMainDispatcher(LangDispatcher *dispatcher) {
         removeQtTranslations();
         app::setInterfaceLanguage(defaultDispatcher()->ActiveLanguage());
     }
+}
+
+void releaseDispatchers() {
+    QObject::disconnect(g_relayed);
+    QObject::disconnect(g_follow);
+    delete g_relay;
+    g_relay = nullptr;
+    delete g_default;
+    g_default = nullptr;
+    g_main = nullptr;
 }
 
 Translator::Translator(QObject *window, LangDispatcher *dispatcher)

@@ -83,5 +83,8 @@ private:
 // translations out again.
 LangDispatcher *mainDispatcher();
 void setMainDispatcher(LangDispatcher *dispatcher);  // nullptr: back to the default
+// Frees the default and relaying dispatchers once no window is left (a library being unloaded
+// must not leave them behind); they are made again on next use.
+void releaseDispatchers();
 
 }  // namespace i18n

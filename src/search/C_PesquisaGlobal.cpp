@@ -2,13 +2,11 @@
 
 #include <QAction>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +16,7 @@
 #include "app/Guard.h"
 #include "app/ModuleApplication.h"
 #include "db/Query.h"
+#include "framework/FormSupport.h"
 #include "framework/QueryTableModel.h"
 #include "framework/WindowPlacement.h"
 #include "i18n/LangDispatcher.h"
@@ -75,18 +74,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *owner)
     connect(B_Pesquisa, &QToolButton::clicked, this, [this] { app::guarded([&] { B_PesquisaClick(B_Pesquisa); }); });
     connect(Pesquisar2, &QAction::triggered, this, [this] { app::guarded([&] { Pesquisar2Click(Pesquisar2); }); });
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    framework::centreOnScreen(this);
 
-    addText(QString(), QStringLiteral("caption"), QStringLiteral("Pesquisa "), QStringLiteral("Búsqueda "),
-                QStringLiteral("Search "));
-    addText(QStringLiteral("B_OK"), QStringLiteral("caption"), QStringLiteral("&OK"), QStringLiteral("&OK"),
-                QStringLiteral("&OK"));
-    addText(QStringLiteral("B_Cancela"), QStringLiteral("caption"), QStringLiteral("&Cancela"),
-                QStringLiteral("&Cancelar"), QStringLiteral("&Cancel"));
     addText(QStringLiteral("Label1"), QStringLiteral("caption"), QStringLiteral("Modo de Pesquisa:"),
                 QStringLiteral("Modo de búsqueda:"), QStringLiteral("Search mode:"));
     addText(QStringLiteral("RadioButton1"), QStringLiteral("caption"), QStringLiteral("Conteúdo"),

@@ -165,6 +165,13 @@ TF_PesquisaLista::TF_PesquisaLista(QWidget *owner, const QString &name, QSize cl
     setPopupMenu(DBGrid1, PopupMenu1);
 
     siLang = new i18n::Translator(this, i18n::mainDispatcher());
+    // Every variant's caption and tool bar.
+    addText(QString(), QStringLiteral("caption"), QStringLiteral("Pesquisa "), QStringLiteral("Búsqueda "),
+            QStringLiteral("Search "));
+    addText(QStringLiteral("B_OK"), QStringLiteral("caption"), QStringLiteral("&OK"), QStringLiteral("&OK"),
+            QStringLiteral("&OK"));
+    addText(QStringLiteral("B_Cancela"), QStringLiteral("caption"), QStringLiteral("&Cancela"),
+            QStringLiteral("&Cancelar"), QStringLiteral("&Cancel"));
     siLang->setObjectName(QStringLiteral("siLang_") + name);
 }
 
@@ -416,12 +423,6 @@ TF_PesquisaColuna::TF_PesquisaColuna(QWidget *owner, const Desenho &d)
     }
     addText(QStringLiteral("ComboBox2"), QStringLiteral("items"), d.operators.join(QLatin1Char('\n')),
             es.join(QLatin1Char('\n')), en.join(QLatin1Char('\n')));
-    addText(QString(), QStringLiteral("caption"), QStringLiteral("Pesquisa "), QStringLiteral("Búsqueda "),
-                QStringLiteral("Search "));
-    addText(QStringLiteral("B_OK"), QStringLiteral("caption"), QStringLiteral("&OK"), QStringLiteral("&OK"),
-                QStringLiteral("&OK"));
-    addText(QStringLiteral("B_Cancela"), QStringLiteral("caption"), QStringLiteral("&Cancela"),
-                QStringLiteral("&Cancelar"), QStringLiteral("&Cancel"));
     addText(QStringLiteral("RadioMaiuscula"), QStringLiteral("caption"), QStringLiteral("&Maiúsculas"),
                 QStringLiteral("&Mayúsculas"), QStringLiteral("&Upper case"));
     addText(QStringLiteral("RadioMinuscula"), QStringLiteral("caption"), QStringLiteral("Mi&núsculas"),

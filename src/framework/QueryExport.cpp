@@ -62,10 +62,11 @@ private:
 // Reads the query's rows on a second thread while the caller writes them, a batch at a time, so
 // that reading (the database client's work) and writing each keep a core busy. Until the reader
 // is gone, only it touches the query. Column types are taken as they stood when each row was
-// read (a SQLite expression column is typed by its first value).
+// read (a SQLite expression column is typed by its first value). Written batches go back to the
+// reader, which refills them in place: no allocation per row.
 class RowReader {
 public:
-    explicit RowReader(db::Query &query) : m_query(query), m_n(query.FieldCount()) {
+    explicit RowReader(db::Query &query) : m_query(query), m_n(size_t(query.FieldCount())) {
         m_thread = std::thread([this] { read(); });
     }
     ~RowReader() {
@@ -81,8 +82,12 @@ public:
 
     // The next row; false after the last one. A failure while reading is thrown here.
     bool next() {
-        if (m_batch && ++m_pos < m_batch->rows.size()) return true;
+        if (m_batch && ++m_pos < m_batch->rows) {
+            m_at += m_n;
+            return true;
+        }
         std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_batch) m_free.push_back(std::move(m_batch));
         m_changed.wait(lock, [this] { return !m_ready.empty() || m_done; });
         if (m_ready.empty()) {
             if (m_error) std::rethrow_exception(m_error);
@@ -93,35 +98,47 @@ public:
         lock.unlock();
         m_changed.notify_all();
         m_pos = 0;
+        m_at = 0;
         return true;
     }
-    const QVariant &value(int c) const { return m_batch->rows[m_pos][size_t(c)]; }
-    db::FieldType type(int c) const { return (*m_batch->types[m_pos])[size_t(c)]; }
+    const QVariant &value(int c) const { return m_batch->values[m_at + size_t(c)]; }
+    db::FieldType type(int c) const { return m_batch->types[m_at + size_t(c)]; }
 
 private:
-    using Types = std::vector<db::FieldType>;
     struct Batch {
-        std::vector<std::vector<QVariant>> rows;
-        std::vector<std::shared_ptr<const Types>> types;
+        std::vector<QVariant> values;      // row after row, m_n each
+        std::vector<db::FieldType> types;  // likewise
+        size_t rows = 0;
     };
     static constexpr size_t kBatchRows = 512;
     static constexpr size_t kBatchesAhead = 8;
 
     void read() {
         try {
-            auto types = std::make_shared<const Types>(currentTypes());
             while (!m_query.Eof()) {
-                auto batch = std::make_unique<Batch>();
-                batch->rows.reserve(kBatchRows);
-                while (!m_query.Eof() && batch->rows.size() < kBatchRows) {
-                    std::vector<QVariant> row(static_cast<size_t>(m_n));
-                    for (int c = 0; c < m_n; ++c) row[size_t(c)] = m_query.value(c);
-                    Types now = currentTypes();
-                    if (now != *types) types = std::make_shared<const Types>(std::move(now));
-                    batch->rows.push_back(std::move(row));
-                    batch->types.push_back(types);
+                std::unique_ptr<Batch> batch;
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    if (!m_free.empty()) {
+                        batch = std::move(m_free.back());
+                        m_free.pop_back();
+                    }
+                }
+                if (!batch) {
+                    batch = std::make_unique<Batch>();
+                    batch->values.resize(kBatchRows * m_n);
+                    batch->types.resize(kBatchRows * m_n);
+                }
+                size_t rows = 0;
+                for (; rows < kBatchRows && !m_query.Eof(); ++rows) {
+                    const size_t at = rows * m_n;
+                    for (size_t c = 0; c < m_n; ++c) {
+                        batch->values[at + c] = m_query.value(int(c));
+                        batch->types[at + c] = m_query.fieldType(int(c));
+                    }
                     m_query.Next();
                 }
+                batch->rows = rows;
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_changed.wait(lock, [this] { return m_ready.size() < kBatchesAhead || m_stop; });
                 if (m_stop) return;
@@ -139,21 +156,17 @@ private:
         }
         m_changed.notify_all();
     }
-    Types currentTypes() const {
-        Types t(static_cast<size_t>(m_n));
-        for (int c = 0; c < m_n; ++c) t[size_t(c)] = m_query.fieldType(c);
-        return t;
-    }
 
     db::Query &m_query;
-    const int m_n;
+    const size_t m_n;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::unique_ptr<Batch>> m_ready;
+    std::vector<std::unique_ptr<Batch>> m_free;
     bool m_done = false, m_stop = false;
     std::exception_ptr m_error;
     std::unique_ptr<Batch> m_batch;
-    size_t m_pos = 0;
+    size_t m_pos = 0, m_at = 0;
     std::thread m_thread;
 };
 
@@ -161,41 +174,67 @@ private:
 
 class CsvOut {
 public:
-    CsvOut(FILE *f, const QString &file) : m_f(f), m_file(file) { m_buf.reserve(kChunk + 4096); }
-    void put(char c) { m_buf.push_back(c); }
-    void put(const char *s, size_t n) { m_buf.append(s, n); }
+    CsvOut(FILE *f, const QString &file) : m_f(f), m_file(file) { m_buf.resize(2 * kChunk); }
+    void put(char c) {
+        *room(1) = c;
+        ++m_len;
+    }
+    void put(const char *s, size_t n) {
+        std::memcpy(room(n), s, n);
+        m_len += n;
+    }
     void endLine() {
-        m_buf.push_back('\n');
-        if (m_buf.size() >= kChunk) flush();
+        put('\n');
+        if (m_len >= kChunk) flush();
     }
     void flush() {
-        if (!m_buf.empty() && std::fwrite(m_buf.data(), 1, m_buf.size(), m_f) != m_buf.size())
+        if (m_len && std::fwrite(m_buf.data(), 1, m_len, m_f) != m_len)
             throw ExportError(QStringLiteral("cannot write %1: %2").arg(m_file, systemError(errno)));
-        m_buf.clear();
+        m_len = 0;
     }
     void text(const QString &s) {
-        const QByteArray u = s.toUtf8();
+        const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
+        const char16_t *end = p + s.size();
         bool quote = false;
-        for (char c : u)
-            if (c == ',' || c == '"' || c == '\n' || c == '\r') {
+        for (const char16_t *q = p; q < end; ++q)
+            if (*q == u',' || *q == u'"' || *q == u'\n' || *q == u'\r') {
                 quote = true;
                 break;
             }
-        if (!quote) {
-            put(u.constData(), size_t(u.size()));
-            return;
+        // At most 3 bytes for each UTF-16 unit (a doubled quote takes 2), and the two quotes.
+        char *const start = room(size_t(s.size()) * 3 + 2);
+        char *o = start;
+        if (quote) *o++ = '"';
+        for (; p < end; ++p) {
+            const char32_t u = *p;
+            if (u < 0x80) {
+                if (u == u'"') *o++ = '"';
+                *o++ = char(u);
+            } else if (u < 0x800) {
+                *o++ = char(0xC0 | (u >> 6));
+                *o++ = char(0x80 | (u & 0x3F));
+            } else if (u < 0xD800 || u > 0xDFFF) {
+                *o++ = char(0xE0 | (u >> 12));
+                *o++ = char(0x80 | ((u >> 6) & 0x3F));
+                *o++ = char(0x80 | (u & 0x3F));
+            } else if (u < 0xDC00 && p + 1 < end && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+                const char32_t c = 0x10000 + ((u - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00);
+                ++p;
+                *o++ = char(0xF0 | (c >> 18));
+                *o++ = char(0x80 | ((c >> 12) & 0x3F));
+                *o++ = char(0x80 | ((c >> 6) & 0x3F));
+                *o++ = char(0x80 | (c & 0x3F));
+            } else {
+                // A lone surrogate: the library's own conversion decides what it becomes.
+                return lenient(s, quote);
+            }
         }
-        put('"');
-        for (char c : u) {
-            if (c == '"') put('"');
-            put(c);
-        }
-        put('"');
+        if (quote) *o++ = '"';
+        m_len += size_t(o - start);
     }
     void integer(qint64 v) {
-        char b[32];
-        auto r = std::to_chars(b, b + sizeof b, v);
-        put(b, size_t(r.ptr - b));
+        char *b = room(24);
+        m_len += size_t(std::to_chars(b, b + 24, v).ptr - b);
     }
     void number(double v) {
         if (v == 0 || !std::isfinite(v)) {
@@ -206,6 +245,7 @@ public:
         // binary noise (0.1 + 0.2) never shows, so a REAL column and a numeric one print alike.
         const int exp10 = int(std::floor(std::log10(std::fabs(v))));
         const int decimals = std::clamp(14 - exp10, 0, 340);
+        if (decimals > 0 && fewDecimals(v, exp10, decimals)) return;
         char b[400];
         auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, decimals);
         char *end = r.ptr;
@@ -216,17 +256,27 @@ public:
         put(b, size_t(end - b));
     }
     void twoDigits(int v) {
-        put(char('0' + v / 10));
-        put(char('0' + v % 10));
+        char *o = room(2);
+        o[0] = char('0' + v / 10);
+        o[1] = char('0' + v % 10);
+        m_len += 2;
     }
     void date(const QDate &d) {
         if (!d.isValid()) return;
-        char b[16];
-        const int n = std::snprintf(b, sizeof b, "%04d-", d.year());
-        put(b, size_t(n));
-        twoDigits(d.month());
+        int y, m, day;
+        d.getDate(&y, &m, &day);
+        if (y >= 0 && y <= 9999) {
+            twoDigits(y / 100);
+            twoDigits(y % 100);
+        } else {
+            char b[16];
+            const int n = std::snprintf(b, sizeof b, "%04d", y);
+            put(b, size_t(n));
+        }
         put('-');
-        twoDigits(d.day());
+        twoDigits(m);
+        put('-');
+        twoDigits(day);
     }
     void dateTime(const QDateTime &dt) {
         if (!dt.isValid()) return;
@@ -245,8 +295,8 @@ public:
         }
     }
     void value(const QVariant &v) {
-        if (!v.isValid() || v.isNull()) return;
         switch (v.typeId()) {
+        case QMetaType::UnknownType: break;
         case QMetaType::Double:
         case QMetaType::Float: number(v.toDouble()); break;
         case QMetaType::Int:
@@ -256,16 +306,69 @@ public:
         case QMetaType::Short: integer(v.toLongLong()); break;
         case QMetaType::QDate: date(v.toDate()); break;
         case QMetaType::QDateTime: dateTime(v.toDateTime()); break;
+        case QMetaType::QString: text(*static_cast<const QString *>(v.constData())); break;
         case QMetaType::QByteArray: text(QString::fromLatin1(v.toByteArray().toBase64())); break;
-        default: text(v.toString()); break;
+        default:
+            if (!v.isNull()) text(v.toString());
+            break;
         }
     }
 
 private:
     static constexpr size_t kChunk = 1 << 16;
+
+    // Space for n more bytes at the end of the buffer.
+    char *room(size_t n) {
+        if (m_len + n > m_buf.size()) m_buf.resize(std::max(m_buf.size() * 2, m_len + n));
+        return m_buf.data() + m_len;
+    }
+    // Most numbers have a few decimals: when n / 10^k reads back as v exactly (k <= 4, n below
+    // 10^15), n with k decimals is the only such text, and it is also what rounding v to
+    // `decimals` gives, a double's error being far below half of that last digit. Writes it and
+    // says so; false leaves the rounding to the general path.
+    bool fewDecimals(double v, int exp10, int decimals) {
+        static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+        for (int k = 0; k < 5 && k <= decimals; ++k) {
+            const double n = std::nearbyint(v * kScale[k]);
+            if (!(std::fabs(n) < 1e15)) return false;
+            if (n / kScale[k] != v) continue;
+            char digits[24];
+            const int len = int(std::to_chars(digits, digits + sizeof digits, qint64(std::fabs(n))).ptr - digits);
+            if (len - 1 - k > exp10) return false;  // the rounding would keep one digit less
+            char *const start = room(size_t(len + k + 3));
+            char *o = start;
+            if (n < 0) *o++ = '-';
+            if (len <= k) {
+                *o++ = '0';
+                *o++ = '.';
+                o = std::fill_n(o, k - len, '0');
+                o = std::copy_n(digits, len, o);
+            } else {
+                o = std::copy_n(digits, len - k, o);
+                if (k) {
+                    *o++ = '.';
+                    o = std::copy_n(digits + len - k, k, o);
+                }
+            }
+            m_len += size_t(o - start);
+            return true;
+        }
+        return false;
+    }
+    void lenient(const QString &s, bool quote) {
+        const QByteArray u = s.toUtf8();
+        if (quote) put('"');
+        for (char c : u) {
+            if (c == '"') put('"');
+            put(c);
+        }
+        if (quote) put('"');
+    }
+
     FILE *m_f;
     QString m_file;
     std::string m_buf;
+    size_t m_len = 0;
 };
 
 struct FileCloser {
@@ -288,20 +391,54 @@ double serialOf(const QDateTime &dt) {
 }
 
 // UTF-8 of a cell text without the characters XML 1.0 forbids (most controls below U+0020,
-// U+FFFE, U+FFFF, lone surrogates): one of them makes the whole sheet unreadable.
-QByteArray xmlText(const QString &s) {
-    // UTF-16 units: surrogate pairs are fine; toUtf8 replaces a lone one.
+// U+FFFE, U+FFFF, lone surrogates): one of them makes the whole sheet unreadable. Written into
+// `out`, which is kept from cell to cell.
+const char *xmlText(const QString &s, std::string &out) {
     auto bad = [](char16_t u) { return (u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || u == 0xFFFE || u == 0xFFFF; };
     const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    while (i < n && !bad(p[i])) ++i;
-    if (i == n) return s.toUtf8();
-    QString kept;
-    kept.reserve(n);
-    for (qsizetype j = 0; j < n; ++j)
-        if (!bad(p[j])) kept.append(QChar(p[j]));
-    return kept.toUtf8();
+    const char16_t *end = p + s.size();
+    out.clear();
+    for (; p < end; ++p) {
+        const char32_t u = *p;
+        if (u < 0x80) {
+            if (!bad(char16_t(u))) out.push_back(char(u));
+        } else if (u < 0x800) {
+            out.push_back(char(0xC0 | (u >> 6)));
+            out.push_back(char(0x80 | (u & 0x3F)));
+        } else if (u < 0xD800 || u > 0xDFFF) {
+            if (bad(char16_t(u))) continue;
+            out.push_back(char(0xE0 | (u >> 12)));
+            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (u & 0x3F)));
+        } else if (u < 0xDC00 && p + 1 < end && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+            const char32_t c = 0x10000 + ((u - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00);
+            ++p;
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            // A lone surrogate: the library's own conversion replaces it.
+            QString kept;
+            kept.reserve(s.size());
+            for (QChar ch : s)
+                if (!bad(ch.unicode())) kept.append(ch);
+            const QByteArray u8 = kept.toUtf8();
+            out.assign(u8.constData(), size_t(u8.size()));
+            break;
+        }
+    }
+    return out.c_str();
+}
+
+// A number field's value as a number cell holds it; null is 0.
+double cellNumber(const QVariant &v) {
+    switch (v.typeId()) {
+    case QMetaType::Double: return *static_cast<const double *>(v.constData());
+    case QMetaType::LongLong: return double(*static_cast<const qlonglong *>(v.constData()));
+    case QMetaType::UnknownType: return 0;
+    default: return v.isNull() ? 0.0 : v.toDouble();
+    }
 }
 
 QString xlsxError(const QString &file, lxw_error e) {
@@ -457,10 +594,9 @@ qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &shee
 
     query.First();
     const int n = query.FieldCount();
-    for (int c = 0; c < n; ++c) {
-        const QByteArray name = xmlText(query.Fields(c).DisplayName());
-        worksheet_write_string(ws, 0, lxw_col_t(c), name.constData(), nullptr);
-    }
+    std::string text;
+    for (int c = 0; c < n; ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), xmlText(query.Fields(c).DisplayName(), text), nullptr);
 
     lxw_row_t r = 1;
     RowReader reader(query);
@@ -472,7 +608,7 @@ qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &shee
             switch (reader.type(c)) {
             case db::FieldType::Float:
             case db::FieldType::Integer:
-                worksheet_write_number(ws, r, col, v.isNull() ? 0.0 : v.toDouble(), nullptr);
+                worksheet_write_number(ws, r, col, cellNumber(v), nullptr);
                 break;
             case db::FieldType::Date:
                 worksheet_write_number(ws, r, col, v.isNull() ? 0.0 : serialOf(v.toDate()), dateFormat);
@@ -482,12 +618,12 @@ qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &shee
                 break;
             case db::FieldType::Blob:
                 break;
-            default: {
-                if (v.isNull()) break;
-                const QByteArray text = xmlText(v.toString());
-                worksheet_write_string(ws, r, col, text.constData(), nullptr);
+            default:
+                if (v.typeId() == QMetaType::QString)
+                    worksheet_write_string(ws, r, col, xmlText(*static_cast<const QString *>(v.constData()), text), nullptr);
+                else if (!v.isNull())
+                    worksheet_write_string(ws, r, col, xmlText(v.toString(), text), nullptr);
                 break;
-            }
             }
         }
         ++r;

@@ -25,7 +25,7 @@ public:
     virtual FieldType columnType(int i) const = 0;
     // Reads the next row into `row` (one QVariant per column, null = QVariant()).
     // Dates come as QDate, date-times as QDateTime, blobs as QByteArray, integers as qint64,
-    // floats as double, text as QString. False at the end.
+    // floats as double, text as QString. False at the end, `row` left as it was.
     virtual bool next(std::vector<QVariant> &row) = 0;
 };
 

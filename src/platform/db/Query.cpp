@@ -251,10 +251,9 @@ void Query::First() {
 
 void Query::Next() {
     if (!m_active || m_eof) return;
-    std::vector<QVariant> row;
     if (m_uniDirectional) {
-        if (fetchRow(row)) {
-            m_row = std::move(row);
+        // The backend overwrites the row in place, and leaves it as it was at the end.
+        if (fetchRow(m_row)) {
             ++m_recNo;
             m_fresh = false;
         } else {
@@ -263,6 +262,7 @@ void Query::Next() {
         }
         return;
     }
+    std::vector<QVariant> row;
     if (size_t(m_recNo) + 1 < m_buffer.size()) {
         ++m_recNo;
     } else if (fetchRow(row)) {

@@ -211,58 +211,61 @@ private:
         }
     }
 
+    // One call that locks the connection per value; the value is read while nobody else can
+    // step this statement (it belongs to the thread reading the rows).
     QVariant value(int i) const {
-        const int storage = sqlite3_column_type(m_st, i);
+        sqlite3_value *cell = sqlite3_column_value(m_st, i);
+        const int storage = sqlite3_value_type(cell);
         if (storage == SQLITE_NULL) return {};
         auto text = [&] {
-            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
-            return QString::fromUtf8(p, sqlite3_column_bytes(m_st, i));
+            const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+            return QString::fromUtf8(p, sqlite3_value_bytes(cell));
+        };
+        auto blob = [&] {
+            const auto *p = static_cast<const char *>(sqlite3_value_blob(cell));
+            return QByteArray(p ? p : "", sqlite3_value_bytes(cell));
         };
         switch (m_types[size_t(i)]) {
         case FieldType::Integer:
-            if (storage == SQLITE_FLOAT) return sqlite3_column_double(m_st, i);
+            if (storage == SQLITE_FLOAT) return sqlite3_value_double(cell);
             if (storage == SQLITE_TEXT) {
+                const QString s = text();
                 bool ok = false;
-                const qint64 v = text().toLongLong(&ok);
+                const qint64 v = s.toLongLong(&ok);
                 if (ok) return v;
-                const double d = text().toDouble(&ok);
-                return ok ? QVariant(d) : QVariant(text());
+                const double d = s.toDouble(&ok);
+                return ok ? QVariant(d) : QVariant(s);
             }
-            return qint64(sqlite3_column_int64(m_st, i));
+            return qint64(sqlite3_value_int64(cell));
         case FieldType::Float:
             if (storage == SQLITE_TEXT) {
+                const QString s = text();
                 bool ok = false;
-                const double d = text().toDouble(&ok);
-                return ok ? QVariant(d) : QVariant(text());
+                const double d = s.toDouble(&ok);
+                return ok ? QVariant(d) : QVariant(s);
             }
-            return sqlite3_column_double(m_st, i);
+            return sqlite3_value_double(cell);
         case FieldType::Date: {
             if (storage != SQLITE_TEXT) break;
-            const QDate d = detail::parseDate(text());
-            return d.isValid() ? QVariant(d) : QVariant(text());
+            const QString s = text();
+            const QDate d = detail::parseDate(s);
+            return d.isValid() ? QVariant(d) : QVariant(s);
         }
         case FieldType::DateTime: {
             if (storage != SQLITE_TEXT) break;
-            const QDateTime d = detail::parseDateTime(text());
-            return d.isValid() ? QVariant(d) : QVariant(text());
+            const QString s = text();
+            const QDateTime d = detail::parseDateTime(s);
+            return d.isValid() ? QVariant(d) : QVariant(s);
         }
-        case FieldType::Blob: {
-            const auto *p = static_cast<const char *>(sqlite3_column_blob(m_st, i));
-            return QByteArray(p ? p : "", sqlite3_column_bytes(m_st, i));
-        }
+        case FieldType::Blob: return blob();
         case FieldType::Text:
         case FieldType::Unknown: break;
         }
         // A value whose storage does not fit the column type comes back as itself.
         switch (storage) {
-        case SQLITE_INTEGER: return qint64(sqlite3_column_int64(m_st, i));
-        case SQLITE_FLOAT: return sqlite3_column_double(m_st, i);
-        case SQLITE_BLOB:
-            if (m_types[size_t(i)] != FieldType::Text) {
-                const auto *p = static_cast<const char *>(sqlite3_column_blob(m_st, i));
-                return QByteArray(p ? p : "", sqlite3_column_bytes(m_st, i));
-            }
-            return text();
+        case SQLITE_INTEGER: return qint64(sqlite3_value_int64(cell));
+        case SQLITE_FLOAT: return sqlite3_value_double(cell);
+        case SQLITE_BLOB: return m_types[size_t(i)] != FieldType::Text ? QVariant(blob()) : QVariant(text());
         default: return text();
         }
     }
@@ -349,7 +352,7 @@ std::unique_ptr<Backend> openSqliteDirectory(const QString &dir, const QString &
         if (!QFileInfo(file).isFile()) throw Error(layout.missing.arg(dir, file));
     }
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const Error e = db ? lastError(db) : Error(QStringLiteral("out of memory"), Driver::SQLite,
                                                    QString::number(SQLITE_NOMEM));
         sqlite3_close_v2(db);

@@ -24,12 +24,50 @@ bool looksLikeDateTime(const QString &s) {
     return re.match(s).hasMatch() && parseDateTime(s).isValid();
 }
 
+namespace {
+
+// The digits of s[from, from + n) as a number; -1 when one of them is no digit.
+int digits(const QChar *s, int from, int n) {
+    int v = 0;
+    for (int i = from; i < from + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// yyyy-MM-dd at the start of s, read without the general parser (a report reads one per row);
+// invalid when it is not exactly that.
+QDate plainDate(const QString &s) {
+    if (s.size() < 10) return {};
+    const QChar *p = s.constData();
+    if (p[4] != u'-' || p[7] != u'-') return {};
+    const int y = digits(p, 0, 4), m = digits(p, 5, 2), d = digits(p, 8, 2);
+    if (y < 0 || m < 0 || d < 0) return {};
+    return QDate(y, m, d);
+}
+
+}  // namespace
+
 QDate parseDate(const QString &s) {
     if (s.size() < 10) return {};
+    const QDate d = plainDate(s);
+    if (d.isValid()) return d;
     return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
 QDateTime parseDateTime(const QString &text) {
+    // The forms a database gives without a fraction or zone: yyyy-MM-dd and yyyy-MM-dd HH:mm:ss.
+    if (text.size() == 10 || text.size() == 19) {
+        const QDate d = plainDate(text);
+        if (d.isValid() && text.size() == 10) return QDateTime(d, QTime(0, 0));
+        const QChar *p = text.constData();
+        if (d.isValid() && (p[10] == u' ' || p[10] == u'T') && p[13] == u':' && p[16] == u':') {
+            const QTime t(digits(p, 11, 2), digits(p, 14, 2), digits(p, 17, 2));
+            if (t.isValid()) return QDateTime(d, t);
+        }
+    }
     static const QRegularExpression re(QStringLiteral(
         "^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?)?"
         "\\s*(Z|[+-]\\d{2}(?::?\\d{2})?)?$"));

@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <memory>
 
 #include "db/Backend.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/SqliteHook.h"
+#include "db/Values.h"
 #include "SqliteLayout.h"
 #include "db/PgConnect.h"
 #include "pg/PgTestDb.h"
@@ -147,6 +149,44 @@ TEST_P(ParamParse, NamesAndPlaceholders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParamParse, ::testing::ValuesIn(kParamCases));
+
+// Dates and date-times as the databases give them as text; the plain forms take a short cut,
+// every other form the general parser, and both must agree on what is valid.
+TEST(DbValues, DateTextsReadAsDatesAndDateTimes) {
+    struct Case {
+        const char *text;
+        QDate date;       // parseDate; invalid: not a date
+        QDateTime stamp;  // parseDateTime; invalid: not a date-time
+    };
+    const QDate d(2024, 2, 29);
+    const Case cases[] = {
+        {"2024-02-29", d, QDateTime(d, QTime(0, 0))},
+        {"2024-02-29 23:59:58", d, QDateTime(d, QTime(23, 59, 58))},
+        {"2024-02-29T07:05:09", d, QDateTime(d, QTime(7, 5, 9))},
+        {"2024-02-29 07:05:09.250", d, QDateTime(d, QTime(7, 5, 9, 250))},
+        {"2024-02-29 07:05", d, QDateTime(d, QTime(7, 5))},
+        {"0001-01-01", QDate(1, 1, 1), QDateTime(QDate(1, 1, 1), QTime(0, 0))},
+        {"9999-12-31", QDate(9999, 12, 31), QDateTime(QDate(9999, 12, 31), QTime(0, 0))},
+        {"2023-02-29", {}, {}},
+        {"2024-13-01", {}, {}},
+        {"2024-00-10", {}, {}},
+        {"2024-02-29 24:00:00", d, {}},
+        {"2024-02-29 12:60:00", d, {}},
+        {"2024-02-29x12:00:00", d, {}},
+        {"2024/02/29", {}, {}},
+        {"20a4-02-29", {}, {}},
+        {"2024-02-2", {}, {}},
+        {"", {}, {}},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(db::detail::parseDate(text), c.date) << c.text;
+        EXPECT_EQ(db::detail::parseDateTime(text), c.stamp) << c.text;
+    }
+    // A zone moves the time to local time; the short cut never takes a text with one.
+    const QDateTime utc = db::detail::parseDateTime(QStringLiteral("2024-02-29 07:05:09Z"));
+    EXPECT_EQ(utc, QDateTime(d, QTime(7, 5, 9), QTimeZone::utc()));
+}
 #endif
 
 TEST_P(DbTest, RepeatedAndNumericParametersTakeOneValue) {

@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <memory>
 
 #include <sqlite3.h>
@@ -144,6 +147,48 @@ TEST_F(QueryExport, CsvNumbersShowFifteenSignificantDigits) {
     const QList<QByteArray> lines = read(path(QStringLiteral("n.csv"))).split('\n');
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[1], QByteArray("0.3,0.0000001,33179363.98,100000000000000000000,0"));
+}
+
+// The rule itself: fixed notation rounded to 15 significant digits, trailing zeros dropped.
+QByteArray fifteenDigits(double v) {
+    if (v == 0) return "0";
+    const int decimals = std::clamp(14 - int(std::floor(std::log10(std::fabs(v)))), 0, 340);
+    char b[400];
+    char *end = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, decimals).ptr;
+    if (decimals > 0) {
+        while (end[-1] == '0') --end;
+        if (end[-1] == '.') --end;
+    }
+    return QByteArray(b, end - b);
+}
+
+// Thousands of amounts, weights, quotients and values near powers of ten, as SQLite computes
+// them: each written as the rule says, whatever way the writer finds it.
+TEST_F(QueryExport, CsvNumbersFollowTheRuleAtEveryMagnitude) {
+    const int n = 4000;
+    auto q = open(QStringLiteral(
+        "with recursive k(i) as (select 1 union all select i + 1 from k where i < %1) "
+        "select i * 0.01, i / 7.0, -i * 1.1, i * 0.0001, i * 0.00001, i * 123456.789, 1.0 / i, "
+        "i * 1e9 + 0.5, i * 0.1 + 0.2, 1000.0 - i * 1e-12, 99999999999999.9 - i, i * 33179363.98, i * 1e-5 / 3 "
+        "from k").arg(n));
+    const QString file = path(QStringLiteral("many.csv"));
+    ASSERT_EQ(framework::writeQueryCsv(*q, file), n);
+    const QList<QByteArray> lines = read(file).split('\n');
+    ASSERT_EQ(lines.size(), n + 2);
+    int wrong = 0;
+    for (int i = 1; i <= n && wrong < 5; ++i) {
+        const double x = i;
+        const double values[] = {x * 0.01, x / 7.0, -x * 1.1, x * 0.0001, x * 0.00001, x * 123456.789, 1.0 / x,
+                                 x * 1e9 + 0.5, x * 0.1 + 0.2, 1000.0 - x * 1e-12, 99999999999999.9 - x,
+                                 x * 33179363.98, x * 1e-5 / 3};
+        QByteArrayList expected;
+        for (double v : values) expected << fifteenDigits(v);
+        if (lines[i] != expected.join(',')) {
+            ++wrong;
+            ADD_FAILURE() << "row " << i << ": " << lines[i].toStdString() << " instead of "
+                          << expected.join(',').toStdString();
+        }
+    }
 }
 
 TEST_F(QueryExport, XlsxCellKindsFollowTheFieldTypes) {

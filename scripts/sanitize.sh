@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 BUILD_DIR=${SANITIZE_BUILD_DIR:-build-sanitize}
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFREIGHT_SANITIZE=ON "$@" >/dev/null
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFREIGHT_SANITIZE=ON -DFREIGHT_BENCH=OFF "$@" >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 supp="$PWD/scripts/sanitize-suppressions"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"

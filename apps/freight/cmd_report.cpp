@@ -255,9 +255,7 @@ public:
         QStringList names;
         while (rpt::PagePtr page = gen.nextPage()) {
             names << QStringLiteral("page-%1.png").arg(names.size() + 1, 4, 10, QLatin1Char('0'));
-            const QImage img = rpt::pageImage(*page, 150);
-            if (!img.save(m_staging->filePath(names.last()), "PNG"))
-                throw framework::ExportError(QStringLiteral("cannot write %1").arg(QDir(m_dir).filePath(names.last())));
+            rpt::savePng(rpt::pageImage(*page, 150), m_staging->filePath(names.last()), QDir(m_dir).filePath(names.last()));
             onPage(int(names.size()));
         }
         for (const QString &name : names) m_staging->commit(name, QDir(m_dir).filePath(name));

@@ -29,6 +29,9 @@ void printReport(QPrinter &printer, Report &report);  // generates while printin
 // One PNG per page: white background, `dpi` resolution.
 QImage pageImage(const Page &page, int dpi);
 void writePng(const Page &page, const QString &file, int dpi);
+// Writes `image` to `path` as PNG; a failed write (full disk, file-size limit) throws rpt::Error
+// "cannot write <shownAs>: <reason>".
+void savePng(const QImage &image, const QString &path, const QString &shownAs);
 // Whole report: files named by `pattern` with %1 = 1-based page number ("out/page-%1.png").
 // Returns the number of pages written.
 int exportPng(Report &report, const QString &pattern, int dpi);

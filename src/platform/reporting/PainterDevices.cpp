@@ -1,4 +1,5 @@
 // Devices that draw through QPainter: screen preview, printer, PNG.
+#include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -133,10 +134,28 @@ QImage pageImage(const Page &page, int dpi) {
     return img;
 }
 
+void savePng(const QImage &image, const QString &path, const QString &shownAs) {
+    // Encoded in memory and written here: the image library's own file write, when it fails,
+    // leaves by longjmp past its row table and leaks it, and gives no reason.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) throw Error(QStringLiteral("cannot write %1: the image could not be encoded").arg(shownAs));
+    QFile f(path);
+    const auto failed = [&] { return Error(QStringLiteral("cannot write %1: %2").arg(shownAs, f.errorString())); };
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) throw failed();
+    // A short write carries no reason; the next one fails with it (no space, file too large).
+    for (qint64 done = 0; done < png.size();) {
+        const qint64 n = f.write(png.constData() + done, png.size() - done);
+        if (n <= 0) throw failed();
+        done += n;
+    }
+}
+
 void writePng(const Page &page, const QString &file, int dpi) {
     try {
         files::AtomicFile out(file);
-        if (!pageImage(page, dpi).save(out.path(), "PNG")) throw Error(QStringLiteral("Cannot write %1").arg(file));
+        savePng(pageImage(page, dpi), out.path(), file);
         out.commit();
     } catch (const files::FileError &e) {
         throw Error(e.message());

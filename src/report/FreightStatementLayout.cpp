@@ -253,7 +253,7 @@ int FreightStatementReport::exportPdf(const QString &file, const std::function<v
     rpt::Generator gen(*m_report);
     int n = 0;
     while (rpt::PagePtr p = gen.nextPage()) {
-        w.addPage(std::move(p));
+        w.addPage(*p);
         ++n;
         if (onPage) onPage(n);
     }

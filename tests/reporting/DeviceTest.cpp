@@ -172,34 +172,6 @@ TEST(Pdf, ImagesAsJpegOrLossless) {
     }
 }
 
-// Pages handed over to the writer's own thread come out as the same file, in the same order,
-// as pages written one by one (the creation time aside).
-TEST(Pdf, PagesHandedOverWriteTheSameFile) {
-    rpt::Report r;
-    rpt::MemoryRowSource rows;
-    statementLike(r, rows);
-    // Enough pages to fill the hand-over queue; some characters beyond the fonts' lookup table.
-    for (int i = 120; i < 1500; ++i) rows.addRow({QString("Transportes ✓ ⌘ %1").arg(i), 1234.5 + i});
-    const rpt::GeneratedReport g = rpt::generateAll(r);
-    ASSERT_GT(g.pages.size(), 10u);
-    QTemporaryDir dir;
-    auto write = [&](const QString &name, bool handOver) {
-        const QString file = dir.filePath(name);
-        rpt::PdfWriter w(file);
-        for (const rpt::PagePtr &p : g.pages) {
-            if (handOver) w.addPage(p);
-            else w.addPage(*p);
-        }
-        w.finish(g.outline);
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return QString::fromLatin1(f.readAll()).remove(QRegularExpression("/CreationDate\\(D:\\d+Z\\)"));
-    };
-    const QString one = write("one.pdf", false), handed = write("handed.pdf", true);
-    EXPECT_GT(one.size(), 1000);
-    EXPECT_TRUE(handed == one) << "the files differ";
-}
-
 TEST(Pdf, NoPartialFileWhenWritingFails) {
     rpt::Report r;
     rpt::MemoryRowSource rows;

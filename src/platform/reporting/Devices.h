@@ -58,9 +58,6 @@ public:
     PdfWriter &operator=(const PdfWriter &) = delete;
 
     void addPage(const Page &page);
-    // The same on a thread of the writer's own, a few pages behind: the caller lays out the next
-    // pages meanwhile. A failure writing one shows at a later addPage or at finish().
-    void addPage(PagePtr page);
     // outline: optional bookmarks (levels as produced by the generator).
     void finish(const std::vector<OutlineEntry> &outline = {});
 

@@ -10,16 +10,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
-#include <exception>
 #include <hb-subset.h>
 #include <hb.h>
 #include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <zlib.h>
 
 #include "files/OutputFile.h"
@@ -764,72 +759,7 @@ struct PdfWriter::Impl {
         finished = true;
     }
 
-    // Pages handed over as PagePtr, written on `worker` in order; at most kPagesAhead wait.
-    static constexpr size_t kPagesAhead = 4;
-    std::thread worker;
-    std::mutex pipeMutex;
-    std::condition_variable pipeChanged;
-    std::deque<PagePtr> queued;
-    bool closing = false;
-    std::exception_ptr pipeError;
-
-    void queue(PagePtr page) {
-        std::unique_lock<std::mutex> lock(pipeMutex);
-        if (!worker.joinable()) worker = std::thread([this] { writeQueued(); });
-        pipeChanged.wait(lock, [this] { return queued.size() < kPagesAhead || pipeError; });
-        if (pipeError) std::rethrow_exception(pipeError);
-        queued.push_back(std::move(page));
-        lock.unlock();
-        pipeChanged.notify_all();
-    }
-    void writeQueued() {
-        std::unique_lock<std::mutex> lock(pipeMutex);
-        for (;;) {
-            pipeChanged.wait(lock, [this] { return !queued.empty() || closing; });
-            if (queued.empty()) return;
-            const PagePtr page = std::move(queued.front());
-            queued.pop_front();
-            lock.unlock();
-            pipeChanged.notify_all();
-            try {
-                addPage(*page);
-            } catch (...) {
-                lock.lock();
-                pipeError = std::current_exception();
-                queued.clear();
-                pipeChanged.notify_all();
-                return;
-            }
-            lock.lock();
-        }
-    }
-    // Waits until every queued page is written; a failure among them is thrown here.
-    void drain() {
-        if (worker.joinable()) {
-            {
-                std::lock_guard<std::mutex> lock(pipeMutex);
-                closing = true;
-            }
-            pipeChanged.notify_all();
-            worker.join();
-            closing = false;
-        }
-        if (pipeError) std::rethrow_exception(pipeError);
-    }
-    // Ends the worker without the pages still queued: an unfinished file is removed anyway.
-    void stop() {
-        if (!worker.joinable()) return;
-        {
-            std::lock_guard<std::mutex> lock(pipeMutex);
-            queued.clear();
-            closing = true;
-        }
-        pipeChanged.notify_all();
-        worker.join();
-    }
-
     ~Impl() {
-        stop();
         if (zInit) deflateEnd(&zs);
         if (fp) std::fclose(fp);
     }
@@ -857,18 +787,11 @@ PdfWriter::~PdfWriter() = default;
 
 void PdfWriter::addPage(const Page &page) {
     if (d->finished) throw Error(QStringLiteral("PDF already finished"));
-    d->drain();
     d->addPage(page);
-}
-
-void PdfWriter::addPage(PagePtr page) {
-    if (d->finished) throw Error(QStringLiteral("PDF already finished"));
-    d->queue(std::move(page));
 }
 
 void PdfWriter::finish(const std::vector<OutlineEntry> &outline) {
     if (d->finished) return;
-    d->drain();
     d->finish(outline);
 }
 
@@ -883,7 +806,7 @@ int exportPdf(Report &report, const QString &file, const PdfWriter::Options &opt
     Generator gen(report);
     int n = 0;
     while (PagePtr p = gen.nextPage()) {
-        w.addPage(std::move(p));
+        w.addPage(*p);
         ++n;
     }
     w.finish(gen.outline());

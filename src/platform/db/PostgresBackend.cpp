@@ -78,7 +78,7 @@ QVariant cellValue(const PGresult *r, int row, int col, FieldType type, Oid oid)
     }
     case FieldType::Float: {
         bool ok = false;
-        const double d = QByteArray(v, len).toDouble(&ok);
+        const double d = QByteArray::fromRawData(v, len).toDouble(&ok);
         return ok ? QVariant(d) : QVariant(QString::fromUtf8(v, len));
     }
     case FieldType::Date: {

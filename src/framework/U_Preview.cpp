@@ -323,6 +323,7 @@ void TF_Preview::buildTranslations() {
     string("Página %1 de %2", "Página %1 de %2", "Page %1 of %2");
     string("Texto \"%1\" não encontrado", "Texto \"%1\" no encontrado", "Text \"%1\" not found");
     string("Página %1", "Página %1", "Page %1");  // the outline's page nodes
+    string("'%1' não é um valor inteiro válido", "'%1' no es un valor entero válido", "'%1' is not a valid whole number");
     ppViewer1->Texts = [t](const QString &portuguese) { return t->text(portuguese); };
     connect(t, &i18n::Translator::applied, this, [this] {
         ppViewer1->updateStatus();
@@ -419,7 +420,7 @@ void TF_Preview::NumEdit1Enter(QObject *) {
     m_executed = true;
 }
 
-int TF_Preview::PageNumberOf(double value) {
+int TF_Preview::PageNumberOf(double value, const std::function<QString(const QString &)> &texts) {
     // Through the text, as a whole number: a decimal or an out-of-range number is an error
     // here, never a wrapped or undefined integer.
     QLocale locale = app::numberLocale();
@@ -427,11 +428,14 @@ int TF_Preview::PageNumberOf(double value) {
     const QString text = locale.toString(value, 'g', 15);
     bool ok = false;
     const int page = text.toInt(&ok);
-    if (!ok) throw std::runtime_error(QStringLiteral("'%1' não é um valor inteiro válido").arg(text).toStdString());
+    if (!ok) {
+        const QString message = QStringLiteral("'%1' não é um valor inteiro válido");
+        throw std::runtime_error((texts ? texts(message) : message).arg(text).toStdString());
+    }
     return page;
 }
 
-void TF_Preview::NumEdit1Exit(QObject *) { ppViewer1->GotoPage(PageNumberOf(NumEdit1->Value())); }
+void TF_Preview::NumEdit1Exit(QObject *) { ppViewer1->GotoPage(PageNumberOf(NumEdit1->Value(), ppViewer1->Texts)); }
 
 void TF_Preview::NumEdit1KeyDown(QObject *, int &Key, Qt::KeyboardModifiers Shift) {
     QScrollBar *v = ppViewer1->verticalScrollBar();

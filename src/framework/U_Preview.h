@@ -106,7 +106,8 @@ public:
 
     // The page number in the page edit's value: its text must read as a whole number, else
     // the conversion fails with an error (a pasted decimal, a number too large for a page).
-    static int PageNumberOf(double value);
+    // `texts` translates the error message (the viewer's Texts); Portuguese without it.
+    static int PageNumberOf(double value, const std::function<QString(const QString &)> &texts = {});
 
 public slots:
     void done(int result) override;

@@ -21,6 +21,7 @@
 #include "controls/NumEdit.h"
 #include "controls/SpeedButton.h"
 #include "framework/C_Print_Form5.h"
+#include "i18n/LangDispatcher.h"
 #include "framework/PageViewer.h"
 #include "framework/PreviewPanels.h"
 #include "framework/U_Preview.h"
@@ -145,6 +146,25 @@ TEST_F(PreviewTest, PageEditValueOnEnter) {
             if (c.error && !errors.isEmpty()) {
                 EXPECT_TRUE(errors[0].contains(QStringLiteral("não é um valor inteiro válido"))) << c.text;
             }
+        }
+    });
+}
+
+// The conversion error speaks the window's language.
+TEST_F(PreviewTest, PageEditErrorFollowsTheLanguage) {
+    SmallReport r;
+    TF_Preview w;
+    runPreview(w, r.report, [&] {
+        ASSERT_TRUE(waitFinished(w));
+        const struct { int language; const char *words; } cases[] = {
+            {2, "no es un valor entero válido"}, {3, "is not a valid whole number"}, {1, "não é um valor inteiro válido"}};
+        for (const auto &c : cases) {
+            w.siLang_F_Preview->apply(c.language);
+            errors.clear();
+            w.NumEdit1->setText(QStringLiteral("2,5"));
+            QTest::keyClick(w.NumEdit1, Qt::Key_Return);
+            ASSERT_EQ(errors.size(), 1) << c.language;
+            EXPECT_TRUE(errors[0].contains(QString::fromUtf8(c.words))) << errors[0].toStdString();
         }
     });
 }

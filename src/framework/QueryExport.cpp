@@ -34,6 +34,33 @@ namespace {
 
 using files::systemError;
 
+// UTF-8 of the character starting at *p, written at o (4 bytes at most); a surrogate pair moves
+// p on to its second half. Returns past the last byte written, or nullptr for a lone surrogate:
+// the callers leave that to Qt's own conversion.
+char *putUtf8(const char16_t *&p, const char16_t *end, char *o) {
+    const char32_t u = *p;
+    if (u < 0x80) {
+        *o++ = char(u);
+    } else if (u < 0x800) {
+        *o++ = char(0xC0 | (u >> 6));
+        *o++ = char(0x80 | (u & 0x3F));
+    } else if (u < 0xD800 || u > 0xDFFF) {
+        *o++ = char(0xE0 | (u >> 12));
+        *o++ = char(0x80 | ((u >> 6) & 0x3F));
+        *o++ = char(0x80 | (u & 0x3F));
+    } else if (u < 0xDC00 && p + 1 < end && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+        const char32_t c = 0x10000 + ((u - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00);
+        ++p;
+        *o++ = char(0xF0 | (c >> 18));
+        *o++ = char(0x80 | ((c >> 12) & 0x3F));
+        *o++ = char(0x80 | ((c >> 6) & 0x3F));
+        *o++ = char(0x80 | (c & 0x3F));
+    } else {
+        return nullptr;
+    }
+    return o;
+}
+
 // The output's staging file until complete; removed again on every way out that did not commit it.
 class PartFile {
 public:
@@ -206,28 +233,9 @@ public:
         char *o = start;
         if (quote) *o++ = '"';
         for (; p < end; ++p) {
-            const char32_t u = *p;
-            if (u < 0x80) {
-                if (u == u'"') *o++ = '"';
-                *o++ = char(u);
-            } else if (u < 0x800) {
-                *o++ = char(0xC0 | (u >> 6));
-                *o++ = char(0x80 | (u & 0x3F));
-            } else if (u < 0xD800 || u > 0xDFFF) {
-                *o++ = char(0xE0 | (u >> 12));
-                *o++ = char(0x80 | ((u >> 6) & 0x3F));
-                *o++ = char(0x80 | (u & 0x3F));
-            } else if (u < 0xDC00 && p + 1 < end && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-                const char32_t c = 0x10000 + ((u - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00);
-                ++p;
-                *o++ = char(0xF0 | (c >> 18));
-                *o++ = char(0x80 | ((c >> 12) & 0x3F));
-                *o++ = char(0x80 | ((c >> 6) & 0x3F));
-                *o++ = char(0x80 | (c & 0x3F));
-            } else {
-                // A lone surrogate: the library's own conversion decides what it becomes.
-                return lenient(s, quote);
-            }
+            if (*p == u'"') *o++ = '"';
+            o = putUtf8(p, end, o);
+            if (!o) return lenient(s, quote);
         }
         if (quote) *o++ = '"';
         m_len += size_t(o - start);
@@ -398,27 +406,13 @@ const char *xmlText(const QString &s, std::string &out) {
     const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
     const char16_t *end = p + s.size();
     out.clear();
+    char bytes[4];
     for (; p < end; ++p) {
-        const char32_t u = *p;
-        if (u < 0x80) {
-            if (!bad(char16_t(u))) out.push_back(char(u));
-        } else if (u < 0x800) {
-            out.push_back(char(0xC0 | (u >> 6)));
-            out.push_back(char(0x80 | (u & 0x3F)));
-        } else if (u < 0xD800 || u > 0xDFFF) {
-            if (bad(char16_t(u))) continue;
-            out.push_back(char(0xE0 | (u >> 12)));
-            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (u & 0x3F)));
-        } else if (u < 0xDC00 && p + 1 < end && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-            const char32_t c = 0x10000 + ((u - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00);
-            ++p;
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
+        if (bad(*p)) continue;
+        if (const char *e = putUtf8(p, end, bytes)) {
+            out.append(bytes, size_t(e - bytes));
         } else {
-            // A lone surrogate: the library's own conversion replaces it.
+            // A lone surrogate: Qt's own conversion replaces it.
             QString kept;
             kept.reserve(s.size());
             for (QChar ch : s)

@@ -7,7 +7,11 @@
 #      BIG=1 (also 10 x ORDERS: about 1,000,000 lines; makes a 2 GB SQLite folder once, loads
 #      PostgreSQL for a few minutes), BACKENDS (default "sqlite postgres"), RUNS (default 3),
 #      DATA (where the SQLite demo folders are made once and kept, default /tmp/freight-bench-data),
-#      OUT (results folder, default a new temporary one), ANCHORS=0 (skip the peers).
+#      OUT (results folder, default a new temporary one), ANCHORS=0 (skip the peers),
+#      FROM, TO, LINE (the report's period and production line, default 2026-10-01, 2026-11-30, 1).
+# A database of your own instead of the demo: SQLITE_DB (a SQLite folder) and PG_DB (a PostgreSQL
+#      conninfo) for the first size, SQLITE_DB_BIG and PG_DB_BIG for the BIG one. Nothing is
+#      written to them; with both PostgreSQL ones given no throwaway cluster is started.
 #
 # PostgreSQL runs in a throwaway cluster (tests/pg/pg-cluster.sh), filled with the same demo.
 # Each tool runs RUNS times under /usr/bin/time -v, tools in turn (run 1 of every tool, then
@@ -36,7 +40,8 @@ RUNS=${RUNS:-3}
 DATA=${DATA:-/tmp/freight-bench-data}
 OUT=${OUT:-$(mktemp -d /tmp/freight-bench.XXXXXX)}
 PY=/usr/bin/python3  # the Debian interpreter that has the peers' modules
-FROM=2026-10-01 TO=2026-11-30 LINE=1
+FROM=${FROM:-2026-10-01} TO=${TO:-2026-11-30} LINE=${LINE:-1}
+SQLITE_DB=${SQLITE_DB:-} SQLITE_DB_BIG=${SQLITE_DB_BIG:-} PG_DB=${PG_DB:-} PG_DB_BIG=${PG_DB_BIG:-}
 mkdir -p "$OUT" "$DATA"
 
 need=()
@@ -59,7 +64,7 @@ SIZES=$ORDERS
 PG_DIR=
 cleanup() { [ -n "$PG_DIR" ] && "$ROOT/tests/pg/pg-cluster.sh" stop "$PG_DIR" >/dev/null 2>&1 || true; }
 trap cleanup EXIT
-if [[ " $BACKENDS " == *" postgres "* ]]; then
+if [[ " $BACKENDS " == *" postgres "* ]] && { [ -z "$PG_DB" ] || { [ "$BIG" = 1 ] && [ -z "$PG_DB_BIG" ]; }; }; then
   PG_DIR=$OUT/pg
   "$ROOT/tests/pg/pg-cluster.sh" start "$PG_DIR" > /dev/null
   PG_BASE=$(cat "$PG_DIR/conninfo")
@@ -67,7 +72,16 @@ fi
 
 # database KIND ORDERS: the target naming the demo database of that size, made when missing.
 database() {
-  local kind=$1 orders=$2 target
+  local kind=$1 orders=$2 target own
+  if [ "$orders" = "$ORDERS" ]; then
+    own=$([ "$kind" = sqlite ] && echo "$SQLITE_DB" || echo "$PG_DB")
+  else
+    own=$([ "$kind" = sqlite ] && echo "$SQLITE_DB_BIG" || echo "$PG_DB_BIG")
+  fi
+  if [ -n "$own" ]; then
+    echo "$own"
+    return
+  fi
   if [ "$kind" = sqlite ]; then
     target=$DATA/sqlite-$orders
     if [ ! -d "$target" ]; then
@@ -82,8 +96,15 @@ database() {
       psql "$PG_BASE" -Xqc "create database demo$orders" > /dev/null
       "$FREIGHT" db demo "$target" --orders "$orders" --until "$TO" > "$OUT/demo-postgres-$orders.log" 2>&1
       # What autovacuum would have done by the time a real database is queried: the visibility
-      # map that lets the covering indexes answer alone.
-      psql "$target" -Xqc "vacuum analyze" > /dev/null
+      # map that lets the covering indexes answer alone. A vacuum that starts while the loader's
+      # session is still closing cannot mark the pages, so check that it did.
+      local i
+      for i in $(seq 10); do
+        psql "$target" -Xqc "vacuum analyze" > /dev/null
+        [ "$(psql "$target" -XAtc "select relallvisible * 10 >= relpages * 9 from pg_class
+                                   where oid = 'orvel_pec.animal_lote_abate'::regclass")" = t ] && break
+        sleep 1
+      done
     fi
   fi
   echo "$target"

@@ -174,11 +174,14 @@ for orders in $SIZES; do
     cmp -s "$OUT/$key-client-yardstick.csv" "$OUT/$key-client-current.csv" ||
       { echo "the statement and its yardstick give different rows on $key" | tee -a "$OUT/results.txt"; exit 1; }
   done
-  # The peers read our CSV of the same rows (the backends' CSVs are equal).
+  # The peers read our CSV of the same rows (the backends' CSVs are equal, or differ only in a
+  # number's last digit: binary against decimal arithmetic).
   first=$(echo $BACKENDS | cut -d' ' -f1)-$orders
   for other in $BACKENDS; do
-    [ "$other-$orders" = "$first" ] || cmp -s "$OUT/$first.csv" "$OUT/$other-$orders.csv" ||
-      { echo "the backends give different rows at $orders orders" | tee -a "$OUT/results.txt"; exit 1; }
+    [ "$other-$orders" = "$first" ] && continue
+    same=$("$PY" "$HERE/compare_csv.py" "$OUT/$first.csv" "$OUT/$other-$orders.csv") ||
+      { echo "the backends give different rows at $orders orders: $same" | tee -a "$OUT/results.txt"; exit 1; }
+    echo "$first against $other-$orders: $same" | tee -a "$OUT/results.txt"
   done
   if [ "$ANCHORS" = 1 ]; then
     csv=$OUT/$first.csv

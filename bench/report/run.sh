@@ -171,8 +171,10 @@ for orders in $SIZES; do
       printf "%-34s %9s\n" "$key-window-page1" "$(awk -v m="${PAGE1[$key]}" 'BEGIN{printf "%.3f", m / 1000}')" | tee -a "$OUT/results.txt"
     fi
     ROWS[$key]=$(($(wc -l < "$OUT/$key.csv") - 1))
-    cmp -s "$OUT/$key-client-yardstick.csv" "$OUT/$key-client-current.csv" ||
-      { echo "the statement and its yardstick give different rows on $key" | tee -a "$OUT/results.txt"; exit 1; }
+    # Sums taken in another order can differ in a REAL's last digit on a database of one's own.
+    same=$("$PY" "$HERE/compare_csv.py" "$OUT/$key-client-yardstick.csv" "$OUT/$key-client-current.csv") ||
+      { echo "the statement and its yardstick give different rows on $key: $same" | tee -a "$OUT/results.txt"; exit 1; }
+    echo "$key, yardstick against current statement: $same" | tee -a "$OUT/results.txt"
   done
   # The peers read our CSV of the same rows (the backends' CSVs are equal, or differ only in a
   # number's last digit: binary against decimal arithmetic).

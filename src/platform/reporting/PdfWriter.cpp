@@ -122,7 +122,7 @@ struct PdfWriter::Impl {
     }
     void write(const std::string &s) { write(s.data(), s.size()); }
     [[noreturn]] void failed() const {
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(file, files::systemError(errno)));
+        throw Error(QStringLiteral("cannot write %1: %2").arg(file, files::systemError(errno)));
     }
 
     void beginObj(int n) {
@@ -405,7 +405,7 @@ struct PdfWriter::Impl {
         const int contentObj = reserve();
         streamObj(contentObj, std::string(), buf.data(), buf.size(), opt.compressionLevel);
         writePageObject(page, contentObj, content.fonts, content.images);
-        if (std::ferror(fp)) throw Error(QStringLiteral("Cannot write %1").arg(file));
+        if (std::ferror(fp)) throw Error(QStringLiteral("cannot write %1").arg(file));
     }
 
     // The page dictionary: size, the fonts and images its content uses, the content stream.

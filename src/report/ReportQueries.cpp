@@ -188,6 +188,10 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     s << QStringLiteral("join orvel_mat.nota_entrada ne on ne.sequencial_nota_entrada = nd.sequencial_nota_entrada");
     s << QStringLiteral("where %1").arg(sql.allWhenZero(QStringLiteral("ne.codigo_fornecedor"), "codigo_transportador"));
     s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.origem_frete"), "id_cidade"));
+    // An invoice whose carrier or city is missing gives no line, and must not take line 1
+    // (and the order's purchase columns) with it: the check comes before the numbering.
+    s << QStringLiteral("  and exists (select 1 from orvel_mat.fornecedor f where f.codigo_fornecedor = ne.codigo_fornecedor)");
+    s << QStringLiteral("  and exists (select 1 from orvel_fin.cidade c where c.id_cidade = ne.origem_frete)");
     s << QStringLiteral("),");
 
     // Freight lines: ordinary invoices on A, complementary invoices on B. Each keeps the invoice

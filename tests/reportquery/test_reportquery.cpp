@@ -14,19 +14,13 @@
 #include <optional>
 #include <vector>
 
-#include "db/Database.h"
-#include "db/Query.h"
+#include "ReportQueryRows.h"
 #include "erpdb/ErpDb.h"
 #include "pg/PgTestDb.h"
-#include "report/ReportQueries.h"
-#include "report/SlicedReportRows.h"
 
 namespace {
 
-using Row = std::vector<QVariant>;
-using Rows = std::vector<Row>;
-
-const QVariant Null;
+using namespace rqtest;
 
 QStringList fixtureStatements() {
     QFile f(QStringLiteral(FREIGHT_SOURCE_DIR "/tests/reportquery/fixture.sql"));
@@ -44,143 +38,6 @@ QStringList fixtureStatements() {
         }
     }
     return out;
-}
-
-// One backend holding the fixture, reached through a named database as the module reaches it.
-struct Backend {
-    QString label;
-    db::Driver driver;
-    std::unique_ptr<db::Database> database;
-
-    void exec(const QString &sql, const QVariantList &numbers = {}) {
-        db::Query q;
-        q.setDatabaseName(database->DatabaseName());
-        q.SQL().Add(sql);
-        for (int i = 0; i < numbers.size(); ++i) {
-            if (numbers[i].typeId() == QMetaType::QString) q.Params(i).setAsString(numbers[i].toString());
-            else q.Params(i).setAsFloat(numbers[i].toDouble());
-        }
-        q.ExecSQL();
-    }
-    QVariant scalar(const QString &sql, const QVariantList &numbers = {}) {
-        db::Query q;
-        q.setDatabaseName(database->DatabaseName());
-        q.SQL().Add(sql);
-        for (int i = 0; i < numbers.size(); ++i) q.Params(i).setAsFloat(numbers[i].toDouble());
-        q.Open();
-        return q.value(0);
-    }
-};
-
-struct Filters {
-    QDate first{2024, 3, 1}, last{2024, 3, 31};
-    double linha = 10, fornecedor = 0, transportador = 0, cidade = 0;
-};
-
-struct Result {
-    QStringList columns;
-    std::vector<db::FieldType> types;
-    Rows rows;
-};
-
-Result readAll(db::Query &q) {
-    Result r;
-    q.Open();
-    for (int i = 0; i < q.FieldCount(); ++i) r.columns << q.Fields(i).FieldName();
-    while (!q.Eof()) {
-        Row row;
-        for (int i = 0; i < q.FieldCount(); ++i) row.push_back(q.value(i));
-        r.rows.push_back(row);
-        q.Next();
-    }
-    for (int i = 0; i < q.FieldCount(); ++i) r.types.push_back(q.fieldType(i));
-    q.Close();
-    return r;
-}
-
-void bindFilters(db::Query &q, const Filters &f) {
-    q.ParamByName(QStringLiteral("data_abate_inicial")).setAsDate(f.first);
-    q.ParamByName(QStringLiteral("data_abate_final")).setAsDate(f.last);
-    q.ParamByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(f.linha);
-    q.ParamByName(QStringLiteral("codigo_fornecedor")).setAsFloat(f.fornecedor);
-    q.ParamByName(QStringLiteral("codigo_transportador")).setAsFloat(f.transportador);
-    q.ParamByName(QStringLiteral("id_cidade")).setAsFloat(f.cidade);
-}
-
-Result runRelatorio(Backend &b, const Filters &f) {
-    db::Query q;
-    q.setDatabaseName(b.database->DatabaseName());
-    setRelatorioStatement(q, b.driver);
-    bindFilters(q, f);
-    return readAll(q);
-}
-
-// The same report read slice by slice; `slices` gets the statements run.
-Rows runRelatorioSliced(Backend &b, const Filters &f, int firstLots, int mostLots, int *slices = nullptr) {
-    db::Query q;
-    q.setDatabaseName(b.database->DatabaseName());
-    q.setUniDirectional(true);
-    setRelatorioStatement(q, b.driver, RelatorioScope::Slice);
-    bindFilters(q, f);
-    report::SlicedReportRows source(q);
-    source.setSliceLots(firstLots, mostLots);
-    // Fields are resolved before the first slice is read, as the layout does.
-    std::vector<int> index;
-    for (const QString &c : relatorioColumnNames()) index.push_back(source.fieldIndex(c.toUpper()));
-    Rows rows;
-    for (source.first(); !source.eof(); source.next()) {
-        Row row;
-        for (int i : index) row.push_back(source.value(i));
-        rows.push_back(row);
-    }
-    if (slices) *slices = source.slicesRead();
-    return rows;
-}
-
-Result runLinhaProducao(Backend &b) {
-    db::Query q;
-    q.setDatabaseName(b.database->DatabaseName());
-    setLinhaProducaoStatement(q, b.driver);
-    return readAll(q);
-}
-
-bool isNumber(const QVariant &v) {
-    switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::LongLong:
-    case QMetaType::UInt: case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Equal values: numbers within a small tolerance (whether a backend calls them integer or
-// float), dates as dates, text exactly, null only with null.
-::testing::AssertionResult sameValue(const QVariant &a, const QVariant &b) {
-    if (a.isNull() || b.isNull()) {
-        if (a.isNull() && b.isNull()) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "null against " << (a.isNull() ? b : a).toString().toStdString();
-    }
-    if (isNumber(a) && isNumber(b)) {
-        if (std::fabs(a.toDouble() - b.toDouble()) <= 1e-6 * std::max(1.0, std::fabs(a.toDouble())))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << a.toDouble() << " != " << b.toDouble();
-    }
-    if (a.typeId() != b.typeId())
-        return ::testing::AssertionFailure() << a.typeName() << " " << a.toString().toStdString() << " against "
-                                             << b.typeName() << " " << b.toString().toStdString();
-    if (a == b) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << a.toString().toStdString() << " != " << b.toString().toStdString();
-}
-
-void expectSameRows(const Rows &actual, const Rows &expected, const QStringList &columns, const std::string &what) {
-    ASSERT_EQ(actual.size(), expected.size()) << what;
-    for (size_t r = 0; r < actual.size(); ++r) {
-        ASSERT_EQ(actual[r].size(), expected[r].size()) << what << " row " << r;
-        for (size_t c = 0; c < actual[r].size(); ++c)
-            EXPECT_TRUE(sameValue(actual[r][c], expected[r][c]))
-                << what << " row " << r << " column " << columns.value(int(c)).toStdString();
-    }
 }
 
 // ---- expected report rows ----

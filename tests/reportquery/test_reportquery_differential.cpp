@@ -120,13 +120,15 @@ private:
             in.add("orvel_pcp.linha_producao", "id_linha_producao, codigo_empresa, descricao, ativa, tipo_processo",
                    {lit(c * 10), lit(c), lit(QStringLiteral("Linha %1").arg(c)), lit(1), lit("M")});
             // Company 3 has no FUNRURAL rate, company 4 no parameter row at all.
+            m_rate[c] = c == 1 ? pick(std::vector<double>{1.5, 2.0, 2.5, 0.5}) : amount(0.5, 2.5, 1);
             if (c < 4)
                 in.add("orvel_pec.parametros", "codigo_empresa, aliquota_funrural",
-                       {lit(c), c == 3 ? QStringLiteral("null") : lit(amount(0.5, 2.5, 1))});
+                       {lit(c), c == 3 ? QStringLiteral("null") : lit(m_rate[c])});
             // Anything but 'KG' buys by arroba.
             static const char *const units[] = {"KG", "AR", "KG", "kg"};
-            in.add("orvel_pec.parametro_ordem_compra_gado", "codigo_empresa, unidade_compra",
-                   {lit(c), lit(chance(0.5) ? units[c - 1] : units[uniform(0, 3)])});
+            const char *unit = chance(0.5) ? units[c - 1] : units[uniform(0, 3)];
+            m_byKilogram[c] = qstrcmp(unit, "KG") == 0;
+            in.add("orvel_pec.parametro_ordem_compra_gado", "codigo_empresa, unidade_compra", {lit(c), lit(unit)});
             for (int e = 1; e <= 5; ++e)
                 if (chance(0.6))
                     in.add("orvel_pec.fundesa_especie", "codigo_empresa, id_especie_gado, valor_cabeca",
@@ -196,14 +198,20 @@ private:
                 const int prices = pick(std::vector<int>{0, 1, 2, 2, 3, 4});
                 for (int p = 0; p < prices; ++p) {
                     const bool ownType = chance(0.75);
+                    double net = amount(50, 5000, 2), price = amount(5, 320, 2);
+                    // Now and then a FUNRURAL of exactly half a cent, for the rounding.
+                    const double rate = m_rate[company];
+                    if (company < 3 && m_byKilogram[company] && (rate == 2.0 || rate == 2.5 || rate == 0.5) && chance(0.15)) {
+                        net = 1;
+                        price = 100 / rate * uniform(1, 30) + 0.5 / rate;
+                    }
                     in.add("orvel_pec.lote_abate_preco",
                            "id_lote_abate_preco, id_lote_abate, id_tipificacao_gado, id_especie_gado_nota, tipo_peso, "
                            "quantidade, peso, peso_liquido, valor_unitario",
                            {lit(++priceId), lit(lot), lit(chance(0.03) ? 4 : uniform(1, 3)),
                             lit(chance(0.6) ? uniform(1, 2) : uniform(1, chance(0.03) ? 6 : 5)),
                             lit((dead == ownType) ? "M" : "V"), lit(uniform(1, 12)),
-                            chance(0.1) ? lit(0) : lit(amount(100, 5000, 1)), lit(amount(50, 5000, 2)),
-                            lit(amount(5, 320, 2))});
+                            chance(0.1) ? lit(0) : lit(amount(100, 5000, 1)), lit(net), lit(price)});
                 }
                 const int animals = pick(std::vector<int>{0, 0, 1, 2, 3, 5});
                 for (int a = 0; a < animals; ++a) {
@@ -277,7 +285,11 @@ private:
                 const int complements = pick(std::vector<int>{0, 0, 0, 1, 1, 2});
                 for (int c = 0; c < complements; ++c) {
                     const Freight nec = invoice(in, otherNumber(f.number), carrier, pick(series), f.number, f.serie);
-                    if (chance(0.1)) attach(in, nec, nprs.front());
+                    // A complement on a producer invoice of its own, now and then complemented in turn.
+                    if (chance(0.15)) {
+                        attach(in, nec, nprs.front());
+                        if (chance(0.5)) invoice(in, otherNumber(nec.number), carrier, pick(series), nec.number, nec.serie);
+                    }
                 }
                 // Decoys: the number without the series, or without the carrier.
                 if (chance(0.2)) {
@@ -314,6 +326,8 @@ private:
     }
 
     std::mt19937 m_rng;
+    std::map<int, double> m_rate;      // FUNRURAL by company
+    std::map<int, bool> m_byKilogram;  // by company
     std::vector<int> m_ownerCodes;
     std::vector<int> m_producer;  // order of producer invoice 1000 + i
     std::map<int, std::vector<int>> m_orderProducer;
@@ -449,7 +463,7 @@ protected:
     // Every comparison on one data set and one filter set; false after the first difference.
     // `slice`: also read the current statement in slices of so many lots (first, most).
     static bool check(const Filters &f, const std::set<TieKey> &ties, const std::string &what,
-                      std::optional<std::pair<int, int>> slice) {
+                      std::optional<std::pair<int, int>> slice, size_t *rows = nullptr) {
         std::vector<Rows> current;
         for (Backend &b : s_backends) {
             const std::string where = what + ", " + b.label.toStdString();
@@ -469,6 +483,7 @@ protected:
             EXPECT_TRUE(same) << what << ": " << s_backends[i].label.toStdString() << " against SQLite";
             if (!same) return false;
         }
+        if (rows) *rows += current[0].size();
         return true;
     }
 
@@ -546,8 +561,7 @@ TEST_F(DifferentialTest, RandomDatabasesGiveTheReplacedStatementsRows) {
             if (first) slice = std::pair{1, 8};
             if (name == "10 to 20 March") slice = std::pair{2, 2};
             first = false;
-            rows += runRelatorio(s_backends[0], f).rows.size();
-            if (!check(f, d.ties, what, slice)) return;  // one seed's first difference is enough to read
+            if (!check(f, d.ties, what, slice, &rows)) return;  // one seed's first difference is enough to read
         }
     }
     // The data did reach the report, and the tie groups did occur.
@@ -597,12 +611,21 @@ TEST_F(DifferentialTest, FixedCasesGiveTheReplacedStatementsRows) {
         const char *name;
         QStringList data;
         int lines;  // of the report with all filters 0
+        double funrural = 135;  // 900 kg x 10.00 x 1.5 %
     };
+    const QString twoPercent = QStringLiteral("update orvel_pec.parametros set aliquota_funrural = 2");
+    const QString cows = QStringLiteral("insert into orvel_pec.especie_gado (id_especie_gado, descricao, sexo) values (2, 'Vaca', 'F')");
+    const QString halfCent = QStringLiteral(
+        "insert into orvel_pec.lote_abate_preco (id_lote_abate_preco, id_lote_abate, id_tipificacao_gado, "
+        "id_especie_gado_nota, tipo_peso, quantidade, peso, peso_liquido, valor_unitario) values (2, 1, 1, 2, 'V', 1, 1, 1, 0.25)");
     const std::vector<Case> cases = {
         // The lower-numbered invoice has no line (its city or carrier is not on file): the
         // purchase columns go to the invoice that has one, instead of being lost with it.
         {"invoice 100 from an unknown city", {freightInvoice(1, 100, 5001, 0), freightInvoice(2, 200, 5001, 1)}, 1},
         {"invoice 100 from an unknown carrier", {freightInvoice(1, 100, 5009, 1), freightInvoice(2, 200, 5001, 1)}, 1},
+        // The cows' FUNRURAL is 0.25 x 2 % = half a cent exactly: rounded up alike on both backends.
+        {"half a cent of FUNRURAL", {freightInvoice(1, 100, 5001, 1), freightInvoice(2, 200, 5001, 1), twoPercent, cows, halfCent},
+         2, 180.01},
     };
     for (const Case &c : cases) {
         QStringList data;
@@ -616,6 +639,7 @@ TEST_F(DifferentialTest, FixedCasesGiveTheReplacedStatementsRows) {
             const Rows rows = runRelatorio(b, all).rows;
             ASSERT_EQ(int(rows.size()), c.lines) << c.name << ", " << b.label.toStdString();
             EXPECT_TRUE(sameValue(rows[0][kFirstF], 1001)) << c.name << ", " << b.label.toStdString();
+            EXPECT_TRUE(sameValue(rows[0][kFirstF + 9], c.funrural)) << c.name << ", " << b.label.toStdString();
         }
     }
 }

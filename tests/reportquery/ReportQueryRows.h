@@ -25,7 +25,7 @@ using Rows = std::vector<Row>;
 
 inline const QVariant Null;
 
-// One backend holding the fixture, reached through a named database as the module reaches it.
+// One test backend, reached through a named database as the module reaches it.
 struct Backend {
     QString label;
     db::Driver driver;

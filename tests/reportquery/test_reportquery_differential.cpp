@@ -1,7 +1,7 @@
 // The freight statement's report query against the statement it replaced, on small random ERP
 // databases full of awkward cases, on SQLite and PostgreSQL: the same rows in the same order.
-// A failing case names its seed; FREIGHT_DIFF_SEED=<n> replays that seed alone and
-// FREIGHT_DIFF_DUMP=<file> writes its data as SQL.
+// A failing case names its seed; FREIGHT_DIFF_SEED=<n> replays that seed alone (<first>-<last>:
+// a range of them) and FREIGHT_DIFF_DUMP=<file> writes the data of the last one as SQL.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "ReportQueryRows.h"
 #include "YardstickStatement.h"
@@ -112,7 +113,7 @@ private:
         return std::round(std::uniform_real_distribution<double>(lo, hi)(m_rng) * f) / f;
     }
     template <typename T>
-    const T &pick(const std::vector<T> &v) { return v[size_t(uniform(0, int(v.size()) - 1))]; }
+    T pick(const std::vector<T> &v) { return v[size_t(uniform(0, int(v.size()) - 1))]; }
 
     void reference(Inserts &in) {
         for (int c = 1; c <= 4; ++c) {
@@ -538,7 +539,9 @@ TEST_F(DifferentialTest, RandomDatabasesGiveTheReplacedStatementsRows) {
     std::vector<unsigned> seeds;
     const QByteArray only = qgetenv("FREIGHT_DIFF_SEED");
     if (!only.isEmpty()) {
-        seeds.push_back(only.toUInt());
+        // One seed, or a range "first-last" for a longer search by hand.
+        const QList<QByteArray> range = only.split('-');
+        for (unsigned s = range.front().toUInt(); s <= range.back().toUInt(); ++s) seeds.push_back(s);
     } else {
         for (unsigned s = 1; s <= 30; ++s) seeds.push_back(s);
     }
@@ -556,10 +559,11 @@ TEST_F(DifferentialTest, RandomDatabasesGiveTheReplacedStatementsRows) {
         bool first = true;
         for (const auto &[name, f] : filterSets(d, rng)) {
             const std::string what = "seed " + std::to_string(seed) + ", " + name;
-            // Slices for the widest filter and the cut period only, a statement per lot or two.
+            // Slices for the widest filter, the cut period and the single day only.
             std::optional<std::pair<int, int>> slice;
             if (first) slice = std::pair{1, 8};
             if (name == "10 to 20 March") slice = std::pair{2, 2};
+            if (name.rfind("one day", 0) == 0) slice = std::pair{1, 1};
             first = false;
             if (!check(f, d.ties, what, slice, &rows)) return;  // one seed's first difference is enough to read
         }

@@ -15,6 +15,7 @@
 
 #include "db/Database.h"
 #include "db/Query.h"
+#include "erpdb/ErpDb.h"
 #include "report/ReportQueries.h"
 #include "report/SlicedReportRows.h"
 
@@ -50,6 +51,20 @@ struct Backend {
         return q.value(0);
     }
 };
+
+// A fresh ERP schema at `target`, opened as the module opens its database: `name` + the label.
+inline Backend openBackend(db::Driver driver, const QString &target, const QString &name) {
+    erpdb::createSchema(target);
+    Backend b;
+    b.driver = driver;
+    b.label = driver == db::Driver::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+    b.database = std::make_unique<db::Database>();
+    b.database->setDatabaseName(name + b.label);
+    b.database->Params().setValues(QStringLiteral("SERVER NAME"), target);
+    if (driver == db::Driver::SQLite) b.database->Params().setValues(QStringLiteral("USER NAME"), QStringLiteral("tester"));
+    b.database->Open();
+    return b;
+}
 
 struct Filters {
     QDate first{2024, 3, 1}, last{2024, 3, 31};

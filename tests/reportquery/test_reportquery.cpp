@@ -112,15 +112,7 @@ protected:
         if (s_pg->available()) targets.push_back({db::Driver::PostgreSQL, s_pg->conninfo()});
         const QStringList fixture = fixtureStatements();
         for (const auto &[driver, target] : targets) {
-            erpdb::createSchema(target);
-            Backend b;
-            b.driver = driver;
-            b.label = driver == db::Driver::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
-            b.database = std::make_unique<db::Database>();
-            b.database->setDatabaseName(QStringLiteral("rq_") + b.label);
-            b.database->Params().setValues(QStringLiteral("SERVER NAME"), target);
-            if (driver == db::Driver::SQLite) b.database->Params().setValues(QStringLiteral("USER NAME"), QStringLiteral("tester"));
-            b.database->Open();
+            Backend b = openBackend(driver, target, QStringLiteral("rq_"));
             ASSERT_EQ(b.database->driver(), driver);
             for (const QString &st : fixture) b.exec(st);
             // The connection's user may work with companies 1 and 2 only.

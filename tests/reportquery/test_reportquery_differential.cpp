@@ -431,15 +431,7 @@ protected:
         std::vector<std::pair<db::Driver, QString>> targets{{db::Driver::SQLite, s_dir->filePath(QStringLiteral("erp"))}};
         if (s_pg->available()) targets.push_back({db::Driver::PostgreSQL, s_pg->conninfo()});
         for (const auto &[driver, target] : targets) {
-            erpdb::createSchema(target);
-            Backend b;
-            b.driver = driver;
-            b.label = driver == db::Driver::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
-            b.database = std::make_unique<db::Database>();
-            b.database->setDatabaseName(QStringLiteral("diff_") + b.label);
-            b.database->Params().setValues(QStringLiteral("SERVER NAME"), target);
-            b.database->Open();
-            s_backends.push_back(std::move(b));
+            s_backends.push_back(openBackend(driver, target, QStringLiteral("diff_")));
         }
     }
     static void TearDownTestSuite() {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "erpdb/ErpDb.h"
+#include "pg/PgTestDb.h"
 #include "report/ReportQueries.h"
 #include "report/SlicedReportRows.h"
 
@@ -65,6 +68,38 @@ inline Backend openBackend(db::Driver driver, const QString &target, const QStri
     b.database->Open();
     return b;
 }
+
+// A suite's backends: a fresh schema on SQLite, and on PostgreSQL when the test cluster is up,
+// opened once per suite and closed after it.
+template <typename Suite>
+class BackendsTest : public ::testing::Test {
+protected:
+    static void openBackends(const QString &name) {
+        erpdb::installSqliteRoutines();
+        s_dir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(s_dir->isValid());
+        s_pg = std::make_unique<PgTestDb>();
+        std::vector<std::pair<db::Driver, QString>> targets{{db::Driver::SQLite, s_dir->filePath(QStringLiteral("erp"))}};
+        if (s_pg->available()) targets.push_back({db::Driver::PostgreSQL, s_pg->conninfo()});
+        for (const auto &[driver, target] : targets) {
+            s_backends.push_back(openBackend(driver, target, name));
+            ASSERT_EQ(s_backends.back().database->driver(), driver);
+        }
+    }
+    static void TearDownTestSuite() {
+        s_backends.clear();
+        s_pg.reset();
+        s_dir.reset();
+    }
+    void SetUp() override {
+        // Run by hand without the test cluster, only SQLite is checked.
+        if (!s_pg->available()) std::cerr << "PostgreSQL not checked: " << s_pg->skipReason().toStdString() << "\n";
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> s_dir;
+    static inline std::unique_ptr<PgTestDb> s_pg;
+    static inline std::vector<Backend> s_backends;
+};
 
 struct Filters {
     QDate first{2024, 3, 1}, last{2024, 3, 31};

@@ -99,39 +99,20 @@ const Freight kNota800Second{800, s("CTE"), s("3"), 5002, s("Transportes Lento L
 
 const QDate d5{2024, 3, 5}, d10{2024, 3, 10}, d12{2024, 3, 12}, d20{2024, 3, 20}, d31{2024, 3, 31};
 
-class ReportQueryTest : public ::testing::Test {
+class ReportQueryTest : public BackendsTest<ReportQueryTest> {
 protected:
     static void SetUpTestSuite() {
-        erpdb::installSqliteRoutines();
-        s_dir = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(s_dir->isValid());
-        const QString sqliteTarget = s_dir->filePath(QStringLiteral("erp"));
-        s_pg = std::make_unique<PgTestDb>();
-
-        std::vector<std::pair<db::Driver, QString>> targets{{db::Driver::SQLite, sqliteTarget}};
-        if (s_pg->available()) targets.push_back({db::Driver::PostgreSQL, s_pg->conninfo()});
+        openBackends(QStringLiteral("rq_"));
         const QStringList fixture = fixtureStatements();
-        for (const auto &[driver, target] : targets) {
-            Backend b = openBackend(driver, target, QStringLiteral("rq_"));
-            ASSERT_EQ(b.database->driver(), driver);
+        for (Backend &b : s_backends) {
             for (const QString &st : fixture) b.exec(st);
             // The connection's user may work with companies 1 and 2 only.
-            const QString user = b.scalar(driver == db::Driver::SQLite ? QStringLiteral("select db_user()")
-                                                                       : QStringLiteral("select current_user")).toString();
+            const QString user = b.scalar(b.driver == db::Driver::SQLite ? QStringLiteral("select db_user()")
+                                                                         : QStringLiteral("select current_user")).toString();
             for (int company : {1, 2})
                 b.exec(QStringLiteral("insert into orvel.permissao_empresa (usuario, codigo_empresa) values (:u, :c)"),
                        {user, company});
-            s_backends.push_back(std::move(b));
         }
-    }
-    static void TearDownTestSuite() {
-        s_backends.clear();
-        s_pg.reset();
-        s_dir.reset();
-    }
-    void SetUp() override {
-        // Run by hand without the test cluster, only SQLite is checked.
-        if (!s_pg->available()) std::cerr << "PostgreSQL not checked: " << s_pg->skipReason().toStdString() << "\n";
     }
 
     // Runs the report on every backend; requires the same rows from all and returns SQLite's.
@@ -150,15 +131,7 @@ protected:
                                                 : QStringLiteral("select pkg_orvel.set_empresa(:c)"),
                  {company});
     }
-
-    static std::unique_ptr<QTemporaryDir> s_dir;
-    static std::unique_ptr<PgTestDb> s_pg;
-    static std::vector<Backend> s_backends;
 };
-
-std::unique_ptr<QTemporaryDir> ReportQueryTest::s_dir;
-std::unique_ptr<PgTestDb> ReportQueryTest::s_pg;
-std::vector<Backend> ReportQueryTest::s_backends;
 
 TEST_F(ReportQueryTest, ColumnsAreTheStatementsTwentyFiveInOrderWithDatesTypedAsDates) {
     ASSERT_EQ(relatorioColumnNames().size(), 25);

@@ -421,27 +421,9 @@ std::string dump(const Rows &rows, size_t at) {
 
 // ---- the backends ----
 
-class DifferentialTest : public ::testing::Test {
+class DifferentialTest : public BackendsTest<DifferentialTest> {
 protected:
-    static void SetUpTestSuite() {
-        erpdb::installSqliteRoutines();
-        s_dir = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(s_dir->isValid());
-        s_pg = std::make_unique<PgTestDb>();
-        std::vector<std::pair<db::Driver, QString>> targets{{db::Driver::SQLite, s_dir->filePath(QStringLiteral("erp"))}};
-        if (s_pg->available()) targets.push_back({db::Driver::PostgreSQL, s_pg->conninfo()});
-        for (const auto &[driver, target] : targets) {
-            s_backends.push_back(openBackend(driver, target, QStringLiteral("diff_")));
-        }
-    }
-    static void TearDownTestSuite() {
-        s_backends.clear();
-        s_pg.reset();
-        s_dir.reset();
-    }
-    void SetUp() override {
-        if (!s_pg->available()) std::cerr << "PostgreSQL not checked: " << s_pg->skipReason().toStdString() << "\n";
-    }
+    static void SetUpTestSuite() { openBackends(QStringLiteral("diff_")); }
 
     static void load(const QStringList &statements) {
         for (Backend &b : s_backends) {
@@ -479,15 +461,7 @@ protected:
         if (rows) *rows += current[0].size();
         return true;
     }
-
-    static std::unique_ptr<QTemporaryDir> s_dir;
-    static std::unique_ptr<PgTestDb> s_pg;
-    static std::vector<Backend> s_backends;
 };
-
-std::unique_ptr<QTemporaryDir> DifferentialTest::s_dir;
-std::unique_ptr<PgTestDb> DifferentialTest::s_pg;
-std::vector<Backend> DifferentialTest::s_backends;
 
 std::vector<std::pair<std::string, Filters>> filterSets(const Data &d, std::mt19937 &rng) {
     const auto any = [&](const auto &v) { return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(rng)]; };

@@ -28,6 +28,8 @@ QChar keyChar(const QKeyEvent *e) {
     if (e->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) return QChar();
     const QString text = e->text();
     if (text.isEmpty()) return QChar();
+    // Other Ctrl letters (select all, undo) are editing keys of the control, not characters.
+    if ((e->modifiers() & Qt::ControlModifier) && text.at(0).unicode() < 32) return QChar();
     return text.at(0);
 }
 

@@ -283,7 +283,10 @@ void TNumEdit::FiltraTecla(QChar &Key) {
     const ushort k = Key.unicode();
     const bool allowed = k == 3 || k == 8 || k == 22 || k == 24 || k == ',' || k == '-' || k == '.' ||
                          Key == dec || isDigit(Key);
-    const bool signAllows = Value() >= 0 || selStart() != 0 || selLength() != 0 || Key == QLatin1Char('-');
+    // The clipboard keys work in every state, also before the minus sign of a negative value.
+    const bool clipboard = k == 3 || k == 22 || k == 24;
+    const bool signAllows =
+        clipboard || Value() >= 0 || selStart() != 0 || selLength() != 0 || Key == QLatin1Char('-');
     if (allowed && signAllows && !(Key == dec && FDecimals == 0)) return;
     MessageBeep();
     Key = QChar();

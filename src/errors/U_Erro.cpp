@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "app/ModalKeys.h"
 #include "app/Guard.h"
 #include "app/ModuleApplication.h"
 #include "datamodule/DataBaseName.h"
@@ -238,6 +239,7 @@ void TF_Erro::mostraMensagem(const QString &raw, const QString &coded) {
     m_showing = true;
     struct Reset { bool &flag; ~Reset() { flag = false; } } reset{m_showing};
     Memo1->setFocus();
+    const app::ModalKeys keys(this);  // Enter closes this dialog only, never the window below
     exec();
 }
 

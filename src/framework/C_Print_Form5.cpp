@@ -164,24 +164,36 @@ void TF_Print_Form5::ExecutaVisualizaFilho(QObject *Sender) { executaFilho(Event
 void TF_Print_Form5::ExecutaImprimeFilho(QObject *Sender) { executaFilho(EventoImprimeFilho, Sender); }
 
 void TF_Print_Form5::executaFilho(const std::function<void(QObject *)> &evento, QObject *Sender) {
-    // The field being edited validates and fills its description before the report is built.
+    if (m_botaoClicado) {  // a click while the first one still runs
+        SetActiveControl(nullptr);
+        app::Abort();
+    }
+    m_botaoClicado = true;
+    struct Reset {
+        bool &clicked;
+        ~Reset() { clicked = false; }
+    } reset{m_botaoClicado};
+    const auto handler = evento;
+    comFocoDeVolta([&] {
+        if (handler) handler(Sender);
+    });
+}
+
+void TF_Print_Form5::comFocoDeVolta(const std::function<void()> &work) {
+    // The field being edited validates and fills its description before the work starts.
     QPointer<QWidget> field = focusWidget();
     SetActiveControl(nullptr);
-    if (m_botaoClicado) app::Abort();  // a click while the first one still runs
-    m_botaoClicado = true;
     m_focusAfterClick = nullptr;
-    const auto handler = evento;
-    // The preview or the print dialog had the keyboard: back to this window and its field,
-    // unless the handler put the focus somewhere itself.
+    // A preview, a dialog or a message had the keyboard: back to this window and its field,
+    // unless the work named a field to correct.
     struct Back {
         TF_Print_Form5 *form;
         QPointer<QWidget> field;
         ~Back() {
-            form->m_botaoClicado = false;
             framework::returnFocus(form, form->m_focusAfterClick ? form->m_focusAfterClick.data() : field.data());
         }
     } back{this, field};
-    if (handler) handler(Sender);
+    work();
 }
 
 bool TF_Print_Form5::eventFilter(QObject *watched, QEvent *e) {

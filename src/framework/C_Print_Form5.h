@@ -105,6 +105,10 @@ protected:
     // Where the keyboard goes when the running "&Visualiza"/"&Imprime" click ends (a field the
     // handler found wrong); unset: the field that had it before the click.
     void setFocusAfterClick(QWidget *control) { m_focusAfterClick = control; }
+    // Runs `work` as the tool-bar buttons run their handlers: the focused field first runs its
+    // exit, and the keyboard comes back afterwards, on every way out, to the field named by
+    // setFocusAfterClick or else to the field that had it.
+    void comFocoDeVolta(const std::function<void()> &work);
 
     bool eventFilter(QObject *watched, QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;

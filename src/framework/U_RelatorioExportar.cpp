@@ -99,6 +99,9 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *owner, i18n::LangDispatcher 
     t->addString(QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"),
                  QStringLiteral("No se informó la ruta para guardar el archivo. ¡Por favor, verifique!"),
                  QStringLiteral("No path was given to save the file. Please check!"));
+    t->addString(QStringLiteral("Não foi informado o nome do arquivo. Por favor, verifique!"),
+                 QStringLiteral("No se informó el nombre del archivo. ¡Por favor, verifique!"),
+                 QStringLiteral("No file name was given. Please check!"));
 }
 
 TF_RelatorioExportar::~TF_RelatorioExportar() {
@@ -150,6 +153,14 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *Sender) {
     if (path.isEmpty()) {
         app::MessageDlg(siLang_F_RelatorioExportar->text(
                             QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!")),
+                        app::mtInformation, QMessageBox::Ok);
+        framework::returnFocus(this, caminho);
+        return;
+    }
+    // A folder ("/tmp/") names no file: it would become a hidden ".pdf" inside it.
+    if (QFileInfo(path).fileName().isEmpty()) {
+        app::MessageDlg(siLang_F_RelatorioExportar->text(
+                            QStringLiteral("Não foi informado o nome do arquivo. Por favor, verifique!")),
                         app::mtInformation, QMessageBox::Ok);
         framework::returnFocus(this, caminho);
         return;

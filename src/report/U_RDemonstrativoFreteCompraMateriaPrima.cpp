@@ -479,17 +479,12 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::abreRelatorio(bool inSlices) {
 }
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::B_ExportarClick(QObject *) {
-    // The field being edited validates and fills its description first, as for "&Visualiza";
-    // the keyboard comes back to it when the export dialog closes.
-    QPointer<QWidget> field = focusWidget();
-    SetActiveControl(nullptr);
-    struct Back {
-        QWidget *form;
-        QPointer<QWidget> field;
-        ~Back() { framework::returnFocus(form, field); }
-    } back{this, field};
-    abreRelatorio(false);
-    exportar_relatorio(Q_Relatorio, &ppReport->ppReport(), 0);
+    // As "&Visualiza": the field being edited validates first, and the keyboard comes back to
+    // it, or to the date found wrong, when the export dialog closes.
+    comFocoDeVolta([this] {
+        abreRelatorio(false);
+        exportar_relatorio(Q_Relatorio, &ppReport->ppReport(), 0);
+    });
 }
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::printReport() {

@@ -433,3 +433,64 @@ TEST(NumEditFocus, ValueWrittenWhileAwayIsSelectedOnReturn) {
     QTest::keyClick(win.edit, '1');
     EXPECT_EQ(win.edit->text(), QStringLiteral("11"));
 }
+
+// Ctrl+letters as a keyboard sends them: the key, Ctrl, and the control character as text.
+void ctrlKey(QWidget *w, Qt::Key key, char letter) {
+    const QString text(QChar(letter - 'A' + 1));
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+// Select all, copy, cut and paste work in every state of the edit: right after typing, before
+// the minus sign of a negative value, with a full decimal part, after coming back.
+TEST(NumEditKeys, ClipboardKeysInEveryState) {
+    const struct {
+        const char *state;
+        int decimals;
+        const char *typed;  // typed after entering (all selected)
+        int caret;          // -1: leave the caret where typing left it
+        bool reenter;
+    } states[] = {
+        {"right after typing a code", 0, "1045", -1, false},
+        {"after leaving and coming back", 0, "1045", -1, true},
+        {"negative value, caret before the sign", 0, "-1045", 0, false},
+        {"full decimal part, caret inside it", 2, "10,45", 4, false},
+    };
+    Window win;
+    for (const auto &s : states) {
+        SCOPED_TRACE(s.state);
+        win.edit->setDecimals(s.decimals);
+        win.edit->setValue(0);
+        win.focusEdit();
+        for (const char *c = s.typed; *c; ++c) QTest::keyClick(win.edit, *c);
+        const QString typed = QString::fromLatin1(s.typed);
+        ASSERT_EQ(win.edit->text(), typed);
+        if (s.reenter) {
+            win.leave();
+            win.focusEdit();
+        }
+        if (s.caret >= 0) win.edit->setCursorPosition(s.caret);
+
+        // Copy alone, with nothing selected, keeps the text and the caret.
+        QApplication::clipboard()->setText(QStringLiteral("x"));
+        ctrlKey(win.edit, Qt::Key_C, 'C');
+        EXPECT_EQ(win.edit->text(), typed);
+
+        ctrlKey(win.edit, Qt::Key_A, 'A');
+        EXPECT_EQ(win.edit->selectedText(), typed);
+        ctrlKey(win.edit, Qt::Key_C, 'C');
+        EXPECT_EQ(QApplication::clipboard()->text(), typed);
+
+        ctrlKey(win.edit, Qt::Key_X, 'X');
+        EXPECT_EQ(win.edit->text(), QString());
+        EXPECT_EQ(QApplication::clipboard()->text(), typed);
+
+        ctrlKey(win.edit, Qt::Key_V, 'V');
+        EXPECT_EQ(win.edit->text(), typed);
+        ctrlKey(win.edit, Qt::Key_V, 'V');  // pasted at the caret, not filtered
+        EXPECT_EQ(win.edit->text(), typed + typed);
+        win.leave();
+    }
+}

@@ -216,18 +216,36 @@ TEST_F(Export, DialogLayoutTabOrderAndKeys) {
     EXPECT_EQ(F_RelatorioExportar, nullptr);
 }
 
-TEST_F(Export, EmptyPathIsToldAndTheFocusGoesToThePath) {
+// A path that names no file is refused in both formats, told, and the focus goes to the path.
+TEST_F(Export, PathWithoutAFileNameIsToldAndTheFocusGoesToThePath) {
+    const QString semCaminho = QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!");
+    const QString semNome = QStringLiteral("Não foi informado o nome do arquivo. Por favor, verifique!");
+    const struct {
+        int format;
+        QString path;
+        QString told;
+    } cases[] = {
+        {1, QString(), semCaminho},
+        {0, QString(), semCaminho},
+        {1, out.path() + QLatin1Char('/'), semNome},
+        {0, out.path() + QLatin1Char('/'), semNome},
+    };
     openDialog();
-    BoxAnswerer boxes;
-    dialog->cxComboFormaExportar->setFocus();
-    dialog->B_Localiza->click();
-    EXPECT_EQ(boxes.texts(),
-              QStringList{QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!")});
-    EXPECT_EQ(boxes.seen.value(0).icon, QMessageBox::Information);
-    // The window's focus is in the path (it has the keys again once the box has gone).
-    EXPECT_EQ(dialog->focusWidget(), dialog->caminho);
-    EXPECT_TRUE(files().isEmpty());
-    EXPECT_TRUE(g_errors.isEmpty());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " format " + std::to_string(c.format));
+        BoxAnswerer boxes;
+        dialog->cxComboFormaExportar->setCurrentIndex(c.format);
+        dialog->caminho->setText(c.path);
+        dialog->cxComboFormaExportar->setFocus();
+        dialog->B_Localiza->click();
+        EXPECT_EQ(boxes.texts(), QStringList{c.told});
+        EXPECT_EQ(boxes.seen.value(0).icon, QMessageBox::Information);
+        // The window's focus is in the path (it has the keys again once the box has gone).
+        EXPECT_EQ(dialog->focusWidget(), dialog->caminho);
+        EXPECT_TRUE(files().isEmpty()) << files().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(out.entryList(QDir::Hidden | QDir::Files).isEmpty());
+        EXPECT_TRUE(g_errors.isEmpty());
+    }
 }
 
 // One opening: four PDFs (".pdf" only where missing), two workbooks, the window open throughout.
@@ -583,4 +601,124 @@ TEST_F(Export, OpeningTheWorkbookTriesDesktopThenSuiteThenWarns) {
         }
     }
     EXPECT_TRUE(g_errors.isEmpty());
+}
+
+// ---- message boxes answered with real keys ----
+
+namespace {
+
+// A clerk's keys for the message boxes that come up while `action` runs, one key per box, in
+// order. The key goes to the box, or (below) to the focused control of the window under it, as
+// when the window system leaves the keyboard there. Returns the texts of the boxes answered.
+struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool below;
+};
+QStringList answerBoxes(QWidget *windowBelow, const QList<Key> &keys, const std::function<void()> &action) {
+    QStringList texts;
+    QList<Key> left = keys;
+    QPointer<QMessageBox> answered;
+    int waits = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        if (box == answered) {  // the key did not answer it: give up after a while
+            if (++waits > 200) box->reject();
+            return;
+        }
+        answered = box;
+        waits = 0;
+        texts << box->text();
+        if (left.isEmpty()) {
+            box->reject();
+            return;
+        }
+        const Key k = left.takeFirst();
+        if (k.below) {
+            QApplication::setActiveWindow(windowBelow);
+            QWidget *focused = windowBelow->focusWidget() ? windowBelow->focusWidget() : windowBelow;
+            QTest::keyClick(focused, k.key, k.modifiers);
+        } else {
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, k.key, k.modifiers);
+        }
+    });
+    poll.start();
+    action();
+    poll.stop();
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(Export, MessageBoxKeysNeverReachTheWindowBelow) {
+    const Qt::KeyboardModifiers none = Qt::NoModifier, alt = Qt::AltModifier;
+    enum Kind { EmptyPath, NoFileName, PdfSaved, WorkbookSaved, Overwrite };
+    const struct {
+        Kind kind;
+        Key key;
+        bool yes;  // the answer the key gives (open the workbook, overwrite)
+    } cases[] = {
+        {EmptyPath, {Qt::Key_Escape, none, false}, false},  {EmptyPath, {Qt::Key_Escape, none, true}, false},
+        {EmptyPath, {Qt::Key_Return, none, false}, false},  {EmptyPath, {Qt::Key_Return, none, true}, false},
+        {NoFileName, {Qt::Key_Escape, none, true}, false},  {NoFileName, {Qt::Key_Return, none, false}, false},
+        {PdfSaved, {Qt::Key_Escape, none, false}, false},   {PdfSaved, {Qt::Key_Escape, none, true}, false},
+        {PdfSaved, {Qt::Key_Return, none, true}, false},
+        {WorkbookSaved, {Qt::Key_Escape, none, false}, false}, {WorkbookSaved, {Qt::Key_Escape, none, true}, false},
+        {WorkbookSaved, {Qt::Key_Return, none, false}, true},  {WorkbookSaved, {Qt::Key_Return, none, true}, true},
+        {WorkbookSaved, {Qt::Key_N, alt, false}, false},       {WorkbookSaved, {Qt::Key_N, alt, true}, false},
+        {WorkbookSaved, {Qt::Key_Y, alt, false}, true},        {WorkbookSaved, {Qt::Key_Y, alt, true}, true},
+        {Overwrite, {Qt::Key_Escape, none, false}, false},     {Overwrite, {Qt::Key_Escape, none, true}, false},
+        {Overwrite, {Qt::Key_Return, none, true}, false},      {Overwrite, {Qt::Key_Y, alt, true}, true},
+        {Overwrite, {Qt::Key_N, alt, true}, false},
+    };
+    openDialog();
+    int opened = 0;
+    ASSERT_NE(F_Print_Form5, nullptr);
+    F_Print_Form5->AbrePlanilhaNoDesktop = [&](const QString &) { return ++opened, true; };
+    const QString existing = path(QStringLiteral("existe.pdf"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " key " + std::to_string(c.key.key) + (c.key.below ? " below" : " to the box"));
+        opened = 0;
+        QString typed;
+        int format = 1;
+        switch (c.kind) {
+        case EmptyPath: break;
+        case NoFileName: typed = out.path() + QLatin1Char('/'); break;
+        case PdfSaved: typed = path(QStringLiteral("rel")); break;
+        case WorkbookSaved: typed = path(QStringLiteral("rel.xlsx")), format = 0; break;
+        case Overwrite: {
+            QFile f(existing);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+            typed = existing;
+            break;
+        }
+        }
+        dialog->cxComboFormaExportar->setCurrentIndex(format);
+        dialog->caminho->setText(typed);
+        dialog->caminho->setFocus();
+        // Overwriting is answered by the key; the success box that follows a Yes by Enter.
+        QList<Key> keys{c.key};
+        if (c.kind == Overwrite && c.yes) keys << Key{Qt::Key_Return, none, false};
+        const QStringList boxes = answerBoxes(dialog, keys, [&] { QTest::keyClick(dialog->B_Localiza, Qt::Key_S, alt); });
+        EXPECT_EQ(boxes.size(), keys.size()) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(dialog && dialog->isVisible()) << "the export window is still open";
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no box is left open";
+        if (c.kind == WorkbookSaved) {
+            EXPECT_EQ(opened, c.yes ? 1 : 0);
+        }
+        if (c.kind == Overwrite) {
+            EXPECT_EQ(read(existing) == "old", !c.yes);
+        }
+        QApplication::setActiveWindow(dialog);
+    }
+    // The window still answers its own keys: Esc closes it.
+    dialog->caminho->setFocus();
+    QTest::keyClick(dialog->caminho, Qt::Key_Escape);
+    EXPECT_FALSE(dialog && dialog->isVisible());
+    EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
 }

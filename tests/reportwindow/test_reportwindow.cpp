@@ -701,10 +701,14 @@ TEST_F(ReportWindowTest, TheReportRunsOnThePeriodShownAndNeverOnAnInvalidOne) {
     EXPECT_EQ(f->Q_Relatorio->ParamByName(QStringLiteral("data_abate_final")).Value().toDate(), QDate(2026, 11, 30));
     EXPECT_EQ(f->Q_Relatorio->ParamByName(QStringLiteral("data_abate_inicial")).Value().toDate(), erpdb::demoPeriodFirst(kDemoUntil));
 
-    // An impossible date: told, the edit gets the focus back, nothing runs.
-    for (controls::TSpeedButton *b : {f->B_Visualiza, f->B_Imprime}) {
+    // An impossible date: told, the keyboard moves from the field that had it to the bad date,
+    // nothing runs; the three buttons alike.
+    for (controls::TSpeedButton *b : {f->B_Visualiza, f->B_Imprime, f->B_Exportar}) {
+        SCOPED_TRACE(b->objectName().toStdString());
         f->cxDateEdit1->setFocus(Qt::TabFocusReason);
         typeKeys(QStringLiteral("31/02/2026"));
+        f->EdtTransportador->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
         f->Q_Relatorio->Close();
         g_warnings.clear();
         bool printed = false;
@@ -714,6 +718,7 @@ TEST_F(ReportWindowTest, TheReportRunsOnThePeriodShownAndNeverOnAnInvalidOne) {
         EXPECT_FALSE(f->Q_Relatorio->Active());
         EXPECT_FALSE(printed);
         EXPECT_EQ(F_Preview, nullptr);
+        EXPECT_EQ(F_RelatorioExportar, nullptr);
         EXPECT_TRUE(f->cxDateEdit1->hasFocus());
     }
     EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();

@@ -9,6 +9,8 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "erp_plugin_version.h"
+
 #if defined(__i386__)
 #define ERP_CALL __attribute__((regparm(3)))
 #else
@@ -37,6 +39,15 @@ ERP_EXPORT ERP_CALL void Ex_F_RDemonstrativoFreteCompraMateriaPrima(int32_t unus
 ERP_EXPORT ERP_CALL void LibExit(void);
 /* "" when the last entry succeeded, else its message; valid until the next call. */
 ERP_EXPORT ERP_CALL const char *LibLastError(void);
+/* The loaded library's ERP_PLUGIN_VERSION_NUMBER; callable at any time, even after LibExit. */
+ERP_EXPORT ERP_CALL int32_t LibVersion(void);
+
+/* The entries' types, for the pointers a host gets from dlsym. */
+typedef void (ERP_CALL *ErpDBSyncFn)(int32_t unused1, const ErpDatabaseHandle *handle, int32_t unused3);
+typedef void (ERP_CALL *ErpReportFn)(int32_t unused, bool modal);
+typedef void (ERP_CALL *ErpLibExitFn)(void);
+typedef const char *(ERP_CALL *ErpLibLastErrorFn)(void);
+typedef int32_t (ERP_CALL *ErpLibVersionFn)(void);
 
 #ifdef __cplusplus
 }

@@ -11,6 +11,7 @@ extern "C" {
 /* The module's interface language: 1 Portuguese, 2 Spanish, 3 English; 0 while the module is
  * not loaded or after LibExit. */
 ERP_EXPORT ERP_CALL int32_t LibActiveLanguage(void);
+typedef int32_t (ERP_CALL *ErpLibActiveLanguageFn)(void);
 
 #ifdef __cplusplus
 }

@@ -21,10 +21,10 @@ trap 'rm -rf "$work"' EXIT
 for t in "${targets[@]}"; do
   seeds="tests/fuzz/corpus/${t#fuzz_}"
   echo "== $t: replaying $(ls "$seeds" | wc -l) inputs"
-  "$BUILD_DIR/bin/$t" -runs=0 "$seeds"
+  "$BUILD_DIR/test-bin/$t" -runs=0 "$seeds"
   echo "== $t: fuzzing for ${SECONDS_EACH}s"
   mkdir -p "$work/$t"
   # New inputs go to a scratch corpus; only a crash is written into the tree.
-  "$BUILD_DIR/bin/$t" -max_total_time="$SECONDS_EACH" -timeout=10 -max_len=4096 -print_final_stats=1 \
+  "$BUILD_DIR/test-bin/$t" -max_total_time="$SECONDS_EACH" -timeout=10 -max_len=4096 -print_final_stats=1 \
     -artifact_prefix="$seeds/" "$work/$t" "$seeds" 2>&1 | tail -n 12
 done

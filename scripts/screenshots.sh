@@ -6,9 +6,10 @@
 #   scripts/screenshots.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bindir=${1:-build}/bin
+build=${1:-build}
+bindir=$build/bin
 bin=$bindir/freight
-view=$bindir/freight_view_autorun
+view=$build/test-bin/freight_view_autorun
 for b in "$bin" "$view"; do [ -x "$b" ] || { echo "build first: $b not found" >&2; exit 2; }; done
 work=$(mktemp -d)
 xvfb_pid=

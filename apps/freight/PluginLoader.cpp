@@ -31,5 +31,10 @@ QString Plugin::lastError() const {
 QString pluginPath() {
     const QString env = qEnvironmentVariable("FREIGHT_PLUGIN");
     if (!env.isEmpty()) return env;
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("libfreightplugin.so"));
+    // Installed: the libdir as seen from the bindir; build tree: lib/ beside bin/.
+    const QDir bin(QCoreApplication::applicationDirPath());
+    const QString file = QStringLiteral(FREIGHT_PLUGIN_FILE);
+    const QString installed = QDir::cleanPath(bin.absoluteFilePath(QStringLiteral(FREIGHT_BIN_TO_LIB "/") + file));
+    const QString built = QDir::cleanPath(bin.absoluteFilePath(QStringLiteral("../lib/") + file));
+    return QFile::exists(installed) || !QFile::exists(built) ? installed : built;
 }

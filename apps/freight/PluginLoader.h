@@ -31,5 +31,5 @@ private:
     void *m_lib = nullptr;
 };
 
-// The plug-in beside the executable, or the one FREIGHT_PLUGIN names.
+// The plug-in in the library folder beside the executable's, or the one FREIGHT_PLUGIN names.
 QString pluginPath();

@@ -7,7 +7,7 @@
 // Without a display the window cannot open: the statement of the first production line over
 // the demo period is written to a PDF instead, by the same code as `freight report`.
 //
-// FREIGHT_PLUGIN names the plug-in to load instead of the one beside the executable. Tests
+// FREIGHT_PLUGIN names the plug-in to load instead of the installed one (lib/ in the build). Tests
 // drive the windows through a set-up of their own (runViewCommand's second argument).
 
 #include <QApplication>
@@ -34,7 +34,7 @@ const cli::Command kCommand{
     QStringLiteral("[--database TARGET] [--language 1|2|3] [--company N] [--modeless]"),
     QStringLiteral("Acts as the ERP host: opens the database with its native client library, makes the company "
                    "current, leaves the connection parameters in the session table, loads the plug-in "
-                   "(libfreightplugin.so beside this program) and opens the statement window. Set the filters, "
+                   "(libfreightplugin.so.1 from the library folder of this installation) and opens the statement window. Set the filters, "
                    "then View shows the preview, Print prints it.\n"
                    "Without a display the window cannot open: the statement of the demo period is written to "
                    "freight-statement.pdf in the working folder (else in the documents folder) and its path is printed."),

@@ -2,7 +2,7 @@
 # bench/report/run.sh -- the freight statement on SQLite and PostgreSQL, side by side with its
 # peers and with the statement it replaced, on one demo database per backend and size.
 #
-#   bench/report/run.sh [BUILD_DIR]      (default: build; needs bin/freight and bin/report_sql)
+#   bench/report/run.sh [BUILD_DIR]      (default: build; needs bin/freight and bench-bin/report_sql)
 # Env: ORDERS (demo purchase orders, default 108000: about 100,000 statement lines on line 1),
 #      BIG=1 (also 10 x ORDERS: about 1,000,000 lines; makes a 2 GB SQLite folder once, loads
 #      PostgreSQL for a few minutes), BACKENDS (default "sqlite postgres"), RUNS (default 3),
@@ -23,14 +23,14 @@
 #   CSV        freight report --csv / the client running the statement:                <= 1.2
 #   memory     peak RSS of every freight run:                                           < 300 MB
 #   linear     s per 100,000 lines at both sizes (with BIG=1)
-#   page 1     "&Visualiza" to page 1 painted through the report window (bin/window_bench,
+#   page 1     "&Visualiza" to page 1 painted through the report window (bench-bin/window_bench,
 #              offscreen; xcb under Xvfb when QT_QPA_PLATFORM=xcb and DISPLAY are set):  <= 0.5 s
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 FREIGHT=$BUILD/bin/freight
-REPORT_SQL=$BUILD/bin/report_sql
+REPORT_SQL=$BUILD/bench-bin/report_sql
 ANCHORS_DIR=${ANCHORS_DIR:-$ROOT/../shared/bench/anchors}
 ANCHORS=${ANCHORS:-1}
 ORDERS=${ORDERS:-108000}
@@ -164,8 +164,8 @@ for orders in $SIZES; do
       "freight-xlsx|$FREIGHT report $ARGS --xlsx $OUT/$key.xlsx|$OUT/$key.xlsx"
     )
     measure "$key"
-    if [ -x "$BUILD/bin/window_bench" ]; then
-      "$BUILD/bin/window_bench" "$target" $FROM $TO $LINE --runs "$RUNS" > "$OUT/$key-window.txt" 2> "$OUT/$key-window.err" ||
+    if [ -x "$BUILD/bench-bin/window_bench" ]; then
+      "$BUILD/bench-bin/window_bench" "$target" $FROM $TO $LINE --runs "$RUNS" > "$OUT/$key-window.txt" 2> "$OUT/$key-window.err" ||
         { echo "FAILED: window_bench $key" >&2; cat "$OUT/$key-window.err" >&2; exit 1; }
       PAGE1[$key]=$(awk '/^median Visualiza/{print $6}' "$OUT/$key-window.txt")
       printf "%-34s %9s\n" "$key-window-page1" "$(awk -v m="${PAGE1[$key]}" 'BEGIN{printf "%.3f", m / 1000}')" | tee -a "$OUT/results.txt"

@@ -109,6 +109,8 @@ ERP_EXPORT ERP_CALL void LibExit(void) {
 
 ERP_EXPORT ERP_CALL const char *LibLastError(void) { return module::lastError(); }
 
+ERP_EXPORT ERP_CALL int32_t LibVersion(void) { return ERP_PLUGIN_VERSION_NUMBER; }
+
 ERP_EXPORT ERP_CALL int32_t LibActiveLanguage(void) {
     try {
         return module::activeLanguage();

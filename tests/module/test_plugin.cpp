@@ -92,7 +92,7 @@ TEST(PluginExports, OnlyTheEntriesAreExported) {
     }
     std::sort(names.begin(), names.end());
     const std::vector<std::string> expected{"DBSync", "Ex_F_RDemonstrativoFreteCompraMateriaPrima", "LibActiveLanguage",
-                                            "LibExit", "LibLastError"};
+                                            "LibExit", "LibLastError", "LibVersion"};
     EXPECT_EQ(names, expected) << out;
 }
 

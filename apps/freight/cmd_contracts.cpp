@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QTextStream>
 #include <map>
 
@@ -341,9 +342,11 @@ int envelope(const QStringList &args) {
         const QByteArray comment = "<!-- SOAPAction: \"" + action.toUtf8().replace("--", "- -") + "\" -->\n";
         xml.insert(eol < 0 ? 0 : eol + 1, comment);
     }
-    QTextStream out(stdout);
-    out << QString::fromUtf8(xml);
-    if (!xml.endsWith('\n')) out << "\n";
+    // As written: the bytes are in the encoding the declaration names.
+    if (!xml.endsWith('\n')) xml += '\n';
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly) || out.write(xml) != xml.size() || !out.flush())
+        return fail(QStringLiteral("cannot write the envelope"));
     return 0;
 }
 

@@ -114,12 +114,12 @@ const Child *find(const std::vector<Child> &cs, const QString &name) {
 TEST(CargoContractsUnits, CountsPerUnit) {
     struct Row {
         const char *unit, *interface;
-        int operations, typeClasses, elementClasses, enums, listsStated;
+        int operations, typeClasses, elementClasses, enums, lists, listsStated;
     } rows[] = {
-        {"WSCargas", "ICargas", 101, 234, 234, 91, 89},
-        {"WSNFe", "INFe", 34, 87, 87, 50, 30},
-        {"WSCTe", "ICTe", 42, 119, 119, 62, 49},
-        {"WSMDFe", "IMDFe", 11, 47, 47, 32, 17},
+        {"WSCargas", "ICargas", 101, 234, 234, 91, 74, 89},
+        {"WSNFe", "INFe", 34, 87, 87, 50, 27, 30},
+        {"WSCTe", "ICTe", 42, 119, 119, 62, 37, 49},
+        {"WSMDFe", "IMDFe", 11, 47, 47, 32, 14, 17},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.unit);
@@ -137,8 +137,9 @@ TEST(CargoContractsUnits, CountsPerUnit) {
         EXPECT_EQ(types, r.typeClasses);
         EXPECT_EQ(elements, r.elementClasses);
         EXPECT_EQ(enums, r.enums);
-        // Only the lists that a member or parameter implies are registered: never more than stated.
-        EXPECT_GT(lists, 0);
+        // The lists that a member or parameter implies, and the cargo unit's three primitive
+        // lists: never more than the service states.
+        EXPECT_EQ(lists, r.lists);
         EXPECT_LE(lists, r.listsStated);
     }
 }
@@ -180,6 +181,8 @@ TEST_F(CargoContracts, ClassNamesFollowTheNamingRuleAndTheWrittenNames) {
         {"WSCargas", Role::List, "dc:Dominio.ObjetosDeValor.WebService.Carga.Resumo", "ArrayOfPedido", "ArrayOfPedido3", nullptr},
         {"WSCargas", Role::List, "dc:Dominio.ObjetosDeValor.Embarcador.Frota", "ArrayOfVeiculo", "ArrayOfVeiculo2", nullptr},
         {"WSCargas", Role::List, "arrays", "ArrayOfstring", "ArrayOfstring", nullptr},
+        {"WSCargas", Role::List, "arrays", "ArrayOfint", "ArrayOfint", nullptr},
+        {"WSCargas", Role::List, "arrays", "ArrayOfanyType", "ArrayOfanyType", nullptr},
         {"WSCTe", Role::List, "dc:Dominio.ObjetosDeValor.Embarcador.CTe", "ArrayOfCTe", "ArrayOfCTe2", nullptr},
     };
     for (const Row &r : rows) {
@@ -460,6 +463,7 @@ TEST_F(CargoContracts, SharedTypesResolveToTheFirstUnitThatCarriesThem) {
         {"dc:Dominio.Enumeradores", "UnidadeMedida", Role::Enum, "WSCargas", "UnidadeMedida2"},
         {"dc:Dominio.Enumeradores", "StatusMDFe", Role::Enum, "WSCargas", "StatusMDFe"},
         {"arrays", "ArrayOfint", Role::List, "WSCargas", "ArrayOfint"},
+        {"arrays", "ArrayOfanyType", Role::List, "WSCargas", "ArrayOfanyType"},
         // not in the cargo unit: the next unit in load order
         {"dc:Dominio.ObjetosDeValor.MDFe", "ValePedagio", Role::Type, "WSNFe", "ValePedagio2"},
         {"dc:Dominio.Enumeradores", "TipoCompraValePedagio", Role::Enum, "WSNFe", "TipoCompraValePedagio"},

@@ -18,6 +18,9 @@ struct Outcome {
     QByteArray out, err;
 };
 
+const QString kEnvelopeNs = u"http://schemas.xmlsoap.org/soap/envelope/"_s;
+const QString kEncodingNs = u"http://schemas.xmlsoap.org/soap/encoding/"_s;
+
 Outcome freight(const QStringList &args) {
     QProcess p;
     p.start(QStringLiteral(FREIGHT_EXE), QStringList{u"contracts"_s} + args);
@@ -42,6 +45,9 @@ TEST(FreightContracts, DumpHoldsEveryRegistrationAndEveryEnvelopeParses) {
             const QJsonObject i = iv.toObject();
             EXPECT_TRUE(i.value(u"registered"_s).toBool());
             const QJsonArray ops = i.value(u"operations"_s).toArray();
+            const bool rpc = i.value(u"style"_s).toString() == u"rpc";
+            QString expectedEncoding = i.value(u"encoding"_s).toString().toUpper();
+            if (expectedEncoding.isEmpty()) expectedEncoding = u"UTF-8"_s;
             for (qsizetype o = 0; o < ops.size(); ++o) {
                 const QString op = ops[o].toObject().value(u"name"_s).toString();
                 // One process per interface (its first operation, both ways); every operation's
@@ -55,8 +61,17 @@ TEST(FreightContracts, DumpHoldsEveryRegistrationAndEveryEnvelopeParses) {
                     QXmlStreamReader r(env.out);
                     int elements = 0;
                     while (!r.atEnd()) {
-                        if (r.readNext() != QXmlStreamReader::StartElement) continue;
+                        const auto token = r.readNext();
+                        if (token == QXmlStreamReader::StartDocument) {
+                            // Declared in the encoding the interface is registered with.
+                            EXPECT_EQ(r.documentEncoding().toString().toUpper(), expectedEncoding) << op.toStdString();
+                        }
+                        if (token != QXmlStreamReader::StartElement) continue;
                         ++elements;
+                        if (elements == 3) {  // the operation's element, inside Envelope and Body
+                            const QStringView style = r.attributes().value(kEnvelopeNs, u"encodingStyle"_s);
+                            EXPECT_EQ(style, rpc ? kEncodingNs : QString()) << op.toStdString();
+                        }
                         const QString name = r.name().toString().toLower();
                         if (name == u"senha" || name == u"password" || name == u"phashaut" || name == u"seacaut") {
                             EXPECT_EQ(r.readElementText(), u"********"_s) << op.toStdString();
@@ -82,6 +97,12 @@ TEST(FreightContracts, UnitsLookupTablesAndMistakes) {
         << units.out.constData();
     const Outcome found = freight({u"lookup"_s, u"http://tracking.invalid/sivirafull/Service.asmx"_s, u"Retorno"_s});
     EXPECT_EQ(found.out, "Retorno2 (type class, unit WSIntegracaoRavex)\n");
+    // The primitive lists of the cargo unit, in the serialization-arrays namespace.
+    for (const char *list : {"ArrayOfstring", "ArrayOfint", "ArrayOfanyType"}) {
+        const Outcome l = freight({u"lookup"_s, u"http://schemas.microsoft.com/2003/10/Serialization/Arrays"_s, QString::fromLatin1(list)});
+        EXPECT_EQ(l.code, 0) << list << l.err.constData();
+        EXPECT_EQ(l.out, QByteArray(list) + " (list, unit WSCargas)\n");
+    }
     const Outcome tables = freight({u"json-tables"_s});
     EXPECT_TRUE(tables.out.contains("ListaCamposTitulo (58 pairs)"));
     EXPECT_TRUE(tables.out.contains("ListaCamposConvenio (15 pairs)"));

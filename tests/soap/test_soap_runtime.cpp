@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QXmlStreamReader>
+#include <tuple>
+#include <vector>
 
 #include "contracts/WSIntegracaoRavex.h"
 #include "contracts/WS_CEP.h"
@@ -309,6 +312,132 @@ TEST_F(Soap, EnvelopesParseAndCarryTheirActionWithoutCredentials) {
         EXPECT_EQ(texts(xml, QString::fromLatin1(c.secret)), QStringList{u"********"_s}) << c.op;
         auto back = soap::readRequest(interfaceOf(c.unit, c.intf), QString::fromLatin1(c.op), xml);
         EXPECT_EQ(soap::writeRequest(*back), xml) << c.op;
+    }
+}
+
+// Start elements of a document with their attributes, each QName-valued attribute resolved
+// against the prefixes in scope as "{namespace}local".
+struct Element {
+    QString name, ns;
+    QHash<QString, QString> attributes;  // "{ns}local" of the attribute -> value, QNames resolved
+};
+std::vector<Element> elementsOf(const QByteArray &xml, QString *declared = nullptr) {
+    QXmlStreamReader r(xml);
+    std::vector<Element> out;
+    std::vector<QHash<QString, QString>> scopes;
+    auto resolve = [&](const QString &qname) {
+        const qsizetype colon = qname.indexOf(u':');
+        const QString prefix = colon < 0 ? QString() : qname.left(colon);
+        for (auto it = scopes.rbegin(); it != scopes.rend(); ++it)
+            if (it->contains(prefix)) return u'{' + it->value(prefix) + u'}' + qname.mid(colon + 1);
+        return qname;
+    };
+    while (!r.atEnd()) {
+        const auto t = r.readNext();
+        if (t == QXmlStreamReader::StartDocument && declared) *declared = r.documentEncoding().toString();
+        if (t == QXmlStreamReader::EndElement) scopes.pop_back();
+        if (t != QXmlStreamReader::StartElement) continue;
+        scopes.emplace_back();
+        for (const auto &d : r.namespaceDeclarations()) scopes.back().insert(d.prefix().toString(), d.namespaceUri().toString());
+        Element e{r.name().toString(), r.namespaceUri().toString(), {}};
+        for (const auto &a : r.attributes()) {
+            const QString key = u'{' + a.namespaceUri().toString() + u'}' + a.name().toString();
+            const bool qnameValued = a.name() == u"type" || a.name() == u"arrayType";
+            e.attributes.insert(key, qnameValued ? resolve(a.value().toString()) : a.value().toString());
+        }
+        out.push_back(e);
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    return out;
+}
+
+const QString kXsi = u"{http://www.w3.org/2001/XMLSchema-instance}type"_s;
+const QString kXsd = u"{http://www.w3.org/2001/XMLSchema}"_s;
+const QString kEncodingStyle = u"{http://schemas.xmlsoap.org/soap/envelope/}encodingStyle"_s;
+const QString kSoapEncoding = u"http://schemas.xmlsoap.org/soap/encoding/"_s;
+
+// An envelope is written in the encoding its interface is registered with: the declaration
+// names it and the bytes are in it; what Latin-1 cannot hold goes as character references.
+TEST_F(Soap, EnvelopesAreWrittenInTheEncodingTheirInterfaceRegisters) {
+    const QString value = u"José da Conceição – 5 € 🐂 <CTe/>"_s;
+    struct Case {
+        const char *unit, *intf, *op, *param, *declared;
+        QByteArray bytes;  // how the value stands in the document
+    } cases[] = {
+        {"U_AverbacaoSeguroATM", "ATMWebSvrPortType", "averbaCTe", "xmlCTe", "ISO-8859-1",
+         "Jos\xe9 da Concei\xe7\xe3o &#8211; 5 &#8364; &#128002; &lt;CTe/&gt;"},
+        {"WS_CEP", "IKRVCep", "ConsultaCep", "cep", "UTF-8", value.toUtf8().replace("<", "&lt;").replace(">", "&gt;")},
+        {"WSIntegracaoSafeTrace", "LeitorCarnesWS", "xml", "codigoEmpresa", "UTF-8", value.toUtf8().replace("<", "&lt;").replace(">", "&gt;")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.unit);
+        const soap::InterfaceInfo &intf = interfaceOf(c.unit, c.intf);
+        auto req = soap::newRequest(intf, QString::fromLatin1(c.op));
+        soap::fillSample(*req);
+        req->setText(req->indexOf(QString::fromLatin1(c.param)), value);
+        const QByteArray xml = soap::writeRequest(*req);
+        EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"" + QByteArray(c.declared) + "\"?>")) << xml.left(60).constData();
+        EXPECT_TRUE(xml.contains(">" + c.bytes + "<")) << xml.constData();
+        QString declared;
+        const std::vector<Element> els = elementsOf(xml, &declared);
+        EXPECT_EQ(declared, QString::fromLatin1(c.declared));
+        EXPECT_EQ(texts(xml, QString::fromLatin1(c.param)), QStringList{value});
+        auto back = soap::readRequest(intf, QString::fromLatin1(c.op), xml);
+        EXPECT_EQ(back->slotAt(back->indexOf(QString::fromLatin1(c.param))).s, value);
+        EXPECT_EQ(soap::writeRequest(*back), xml);
+    }
+}
+
+// rpc/encoded: the operation's element names the SOAP encoding, every value element carries
+// its xsi:type, a list is a SOAP array with the type and count of its items. Document/literal
+// envelopes carry neither.
+TEST_F(Soap, RpcEnvelopesAreEncodedDocumentEnvelopesLiteral) {
+    {
+        auto req = soap::newRequest(interfaceOf("U_AverbacaoSeguroATM", "ATMWebSvrPortType"), u"averbaATM"_s);
+        soap::fillSample(*req);
+        const std::vector<Element> els = elementsOf(soap::writeRequest(*req));
+        ASSERT_EQ(els.size(), 3u + 49u);
+        EXPECT_EQ(els[2].name, u"averbaATM"_s);
+        EXPECT_EQ(els[2].ns, u"urn:ATMWebSvr"_s);
+        EXPECT_EQ(els[2].attributes.value(kEncodingStyle), kSoapEncoding);
+        for (std::size_t i = 3; i < els.size(); ++i) {
+            EXPECT_EQ(els[i].ns, QString()) << els[i].name.toStdString();  // rpc parameters are unqualified
+            EXPECT_EQ(els[i].attributes.value(kXsi), kXsd + u"string"_s) << els[i].name.toStdString();
+        }
+    }
+    {
+        auto req = soap::newRequest(interfaceOf("WS_MDE", "IKRV"), u"ConsultaNotasDestinadas"_s);
+        soap::fillSample(*req);
+        const std::vector<Element> els = elementsOf(soap::writeRequest(*req));
+        QHash<QString, QString> types;
+        for (const Element &e : els) types.insert(e.name, e.attributes.value(kXsi));
+        EXPECT_EQ(types.value(u"cnpj"_s), kXsd + u"string"_s);
+        EXPECT_EQ(types.value(u"limit"_s), kXsd + u"int"_s);
+    }
+    {
+        auto resp = soap::newResponse(interfaceOf("WS_CEP", "IKRVCep"), u"ConsultaCep"_s);
+        soap::fillSample(*resp);
+        const QByteArray xml = soap::writeResponse(*resp);
+        const std::vector<Element> els = elementsOf(xml);
+        ASSERT_GE(els.size(), 5u);
+        EXPECT_EQ(els[2].attributes.value(kEncodingStyle), kSoapEncoding);
+        const Element &list = els[3];
+        EXPECT_EQ(list.name, u"return"_s);
+        EXPECT_EQ(list.attributes.value(kXsi), u"{urn:ActionWebService}CepStructArray"_s);
+        EXPECT_EQ(list.attributes.value(u'{' + kSoapEncoding + u"}arrayType"_s), u"{urn:ActionWebService}CepStruct[1]"_s);
+        EXPECT_EQ(els[4].attributes.value(kXsi), u"{urn:ActionWebService}CepStruct"_s);
+        for (std::size_t i = 5; i < els.size(); ++i) EXPECT_EQ(els[i].attributes.value(kXsi), kXsd + u"string"_s);
+        auto back = soap::readResponse(interfaceOf("WS_CEP", "IKRVCep"), u"ConsultaCep"_s, xml);
+        EXPECT_EQ(soap::writeResponse(*back), xml);
+    }
+    for (const auto &[unit, intf, op] : {std::tuple{"WSIntegracaoSafeTrace", "LeitorCarnesWS", "xml"},
+                                         std::tuple{"WSIntegracaoRavex", "SiviraFullWebServiceSoap", "Autenticar"}}) {
+        auto req = soap::newRequest(interfaceOf(unit, intf), QString::fromLatin1(op));
+        soap::fillSample(*req);
+        for (const Element &e : elementsOf(soap::writeRequest(*req))) {
+            EXPECT_FALSE(e.attributes.contains(kEncodingStyle)) << unit;
+            EXPECT_FALSE(e.attributes.contains(kXsi)) << unit << " " << e.name.toStdString();
+        }
     }
 }
 

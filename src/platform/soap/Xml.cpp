@@ -1,18 +1,21 @@
 #include "soap/Xml.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QLocale>
 #include <QVariant>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "soap/Registry.h"
 
 namespace soap {
 
 const char *const kSoapEnvelopeNs = "http://schemas.xmlsoap.org/soap/envelope/";
+const char *const kSoapEncodingNs = "http://schemas.xmlsoap.org/soap/encoding/";
 const char *const kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
 
 namespace {
@@ -21,6 +24,7 @@ QString u8(const char *s) { return QString::fromUtf8(s ? s : ""); }
 
 QString xsiNs() { return u8(kXsiNs); }
 QString xsdNs() { return u8(kXmlSchemaNs); }
+QString soapEncNs() { return u8(kSoapEncodingNs); }
 
 // Namespace and XML name of a type as registered; the description's own when unregistered.
 struct Names {
@@ -65,11 +69,26 @@ const char *kindName(Kind k) {
 class Writer {
 public:
     explicit Writer(QIODevice *device, bool indent) : w(device) { w.setAutoFormatting(indent); }
+    explicit Writer(QString *text, bool indent) : w(text) { w.setAutoFormatting(indent); }
+
+    // rpc/encoded: every value element carries its type (xsi:type), lists are SOAP arrays.
+    bool encoded = false;
+    bool xsdInScope = false;  // the root declares the prefix xsd
+
+    // Elements are opened and closed here, so the type prefixes declared on them go with them.
+    void start(const QString &ns, const QString &name) {
+        w.writeStartElement(ns, name);
+        m_scopes.emplace_back();
+    }
+    void end() {
+        w.writeEndElement();
+        m_scopes.pop_back();
+    }
 
     void object(const TRemotable &obj, const QString &ns, const QString &name) {
-        w.writeStartElement(ns, name);
+        start(ns, name);
         members(obj);
-        w.writeEndElement();
+        end();
     }
 
     void members(const TRemotable &obj) {
@@ -81,6 +100,32 @@ public:
     QXmlStreamWriter w;
 
 private:
+    int m_prefixes = 0;
+    std::vector<QHash<QString, QString>> m_scopes;  // per open element: namespace -> prefix we declared
+
+    // An xsi:type value for a type. A namespace not yet declared by an open element is declared
+    // on the current one under a prefix never used before, so it shadows no prefix in scope.
+    QString typeName(const QString &ns, const QString &local) {
+        if (ns.isEmpty()) return local;
+        if (ns == xsdNs()) return QStringLiteral("xsd:") + local;
+        for (const auto &scope : m_scopes)
+            if (const auto it = scope.find(ns); it != scope.end()) return *it + u':' + local;
+        const QString prefix = QStringLiteral("t%1").arg(++m_prefixes);
+        w.writeNamespace(ns, prefix);
+        m_scopes.back().insert(ns, prefix);
+        return prefix + u':' + local;
+    }
+    QString typeName(Kind kind, const TypeInfo *type) {
+        if (kind == Kind::Object || kind == Kind::Enum || kind == Kind::List) {
+            const Names n = namesOf(*type);
+            return typeName(n.ns, n.xml);
+        }
+        return typeName(xsdNs(), primitiveXmlName(kind));
+    }
+    void typed(Kind kind, const TypeInfo *type) {
+        if (encoded) w.writeAttribute(xsiNs(), QStringLiteral("type"), typeName(kind, type));
+    }
+
     void member(const TRemotable &obj, int i, const QString &ownerNs) {
         const TypeInfo &t = obj.soapType();
         const MemberInfo &m = t.members[i];
@@ -101,25 +146,35 @@ private:
                     for (const Slot &it : *l) value(it, list.itemKind, list.itemType, ns, item, m.flags, t, m);
                 return;
             }
-            w.writeStartElement(ns, name);
+            start(ns, name);
+            if (encoded) {
+                typed(Kind::List, &list);
+                w.writeAttribute(soapEncNs(), QStringLiteral("arrayType"),
+                                 typeName(list.itemKind, list.itemType) + QStringLiteral("[%1]").arg(l ? l->size() : 0));
+            }
             const QString itemNs = namesOf(list).ns;
             if (l)
                 for (const Slot &it : *l) value(it, list.itemKind, list.itemType, itemNs, item, IS_NLBL, t, m);
-            w.writeEndElement();
+            end();
             return;
         }
         value(s, m.kind, m.type, ns, name, m.flags, t, m);
     }
 
     void nil(const QString &ns, const QString &name) {
-        w.writeStartElement(ns, name);
+        start(ns, name);
         w.writeAttribute(xsiNs(), QStringLiteral("nil"), QStringLiteral("true"));
-        w.writeEndElement();
+        end();
     }
 
     void value(const Slot &s, Kind kind, const TypeInfo *type, const QString &ns, const QString &name, quint32 flags,
                const TypeInfo &owner, const MemberInfo &m) {
-        auto text = [&](const QString &v) { w.writeTextElement(ns, name, v); };
+        auto text = [&](const QString &v) {
+            start(ns, name);
+            typed(kind, type);
+            w.writeCharacters(v);
+            end();
+        };
         auto missing = [&] {
             if (flags & IS_NLBL) nil(ns, name);
             else throw Error(QStringLiteral("%1 has no value and is not nillable").arg(memberPath(owner, m)));
@@ -146,14 +201,19 @@ private:
                 throw Error(QStringLiteral("%1 holds %2, not a value of %3").arg(memberPath(owner, m)).arg(s.i).arg(u8(type->name)));
             text(u8(type->enumValues[s.i]));
             break;
-        case Kind::Object:
+        case Kind::Object: {
             if (!s.p) return missing();
-            object(*static_cast<const TRemotable *>(s.p), ns, name);
+            const auto &child = *static_cast<const TRemotable *>(s.p);
+            start(ns, name);
+            typed(kind, &child.soapType());  // the object's own class, which may derive from the member's
+            members(child);
+            end();
             break;
+        }
         case Kind::Any: {
             const QVariant v = anyOf(s);
             if (!v.isValid() || v.isNull()) return nil(ns, name);  // a variant always may be nil
-            w.writeStartElement(ns, name);
+            start(ns, name);
             QString xsType = QStringLiteral("string");
             QString body = v.toString();
             switch (v.typeId()) {
@@ -163,17 +223,17 @@ private:
             case QMetaType::Bool: xsType = QStringLiteral("boolean"); body = v.toBool() ? QStringLiteral("true") : QStringLiteral("false"); break;
             default: break;
             }
-            w.writeNamespace(xsdNs(), QStringLiteral("xsd"));
+            if (!xsdInScope) w.writeNamespace(xsdNs(), QStringLiteral("xsd"));
             w.writeAttribute(xsiNs(), QStringLiteral("type"), QStringLiteral("xsd:") + xsType);
             w.writeCharacters(body);
-            w.writeEndElement();
+            end();
             break;
         }
         case Kind::Bytes: text(QString::fromLatin1(bytesOf(s).toBase64())); break;
         case Kind::Xml:
-            w.writeStartElement(ns, name);
+            start(ns, name);
             rawXml(s.s);
-            w.writeEndElement();
+            end();
             break;
         case Kind::List: throw Error(QStringLiteral("%1: a list of lists").arg(memberPath(owner, m)));
         }
@@ -722,24 +782,88 @@ std::unique_ptr<OperationMessage> newResponse(const InterfaceInfo &intf, const Q
     return makeMessage(intf, operation, true);
 }
 
-static QByteArray writeEnvelope(const OperationMessage &msg) {
+namespace {
+
+enum class Charset { Utf8, Latin1 };
+
+// The character set of an interface's envelopes: the one it is registered with (UTF-8 when
+// none is). The declaration names it, and the bytes are written in it.
+Charset charsetOf(const QString &encoding) {
+    const QString e = encoding.trimmed().toUpper();
+    if (e.isEmpty() || e == u"UTF-8" || e == u"UTF8") return Charset::Utf8;
+    if (e == u"ISO-8859-1" || e == u"ISO8859-1" || e == u"ISO_8859-1" || e == u"LATIN1" || e == u"LATIN-1")
+        return Charset::Latin1;
+    throw Error(QStringLiteral("cannot write envelopes in the encoding \"%1\"").arg(encoding));
+}
+
+// The document in Latin-1: a character beyond it becomes a character reference, which is
+// allowed only in text and attribute values; in a name it cannot be written at all.
+QByteArray toLatin1Document(const QString &xml) {
     QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    Writer w(&buf, true);
+    out.reserve(xml.size());
+    bool markup = false;
+    QChar quote;
+    for (qsizetype i = 0; i < xml.size(); ++i) {
+        const QChar c = xml[i];
+        if (markup) {
+            if (!quote.isNull()) {
+                if (c == quote) quote = QChar();
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == u'>') {
+                markup = false;
+            }
+        } else if (c == u'<') {
+            markup = true;
+        }
+        if (c.unicode() < 0x100) {
+            out += char(c.unicode());
+            continue;
+        }
+        if (markup && quote.isNull())
+            throw Error(QStringLiteral("a name with \"%1\" cannot be written in ISO-8859-1").arg(c));
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < xml.size() && xml[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, xml[++i]);
+        out += "&#" + QByteArray::number(quint32(code)) + ';';
+    }
+    return out;
+}
+
+}  // namespace
+
+static QByteArray writeEnvelope(const OperationMessage &msg) {
+    const InterfaceInfo &intf = msg.interfaceInfo();
+    const InterfaceEntry *ie = registriesExist() ? InvRegistry().find(intf) : nullptr;
+    const bool document = ie ? ie->options == InvokeOption::ioDocument : intf.document;
+    const Charset charset = charsetOf(ie ? ie->encoding : u8(intf.encoding));
+    QString text;
+    Writer w(&text, true);
+    w.encoded = !document;
+    w.xsdInScope = true;
     w.w.writeStartDocument();
     w.w.writeNamespace(u8(kSoapEnvelopeNs), QStringLiteral("soap"));
     w.w.writeNamespace(xsiNs(), QStringLiteral("xsi"));
     w.w.writeNamespace(xsdNs(), QStringLiteral("xsd"));
+    if (w.encoded) w.w.writeNamespace(soapEncNs(), QStringLiteral("soapenc"));
     w.w.writeStartElement(u8(kSoapEnvelopeNs), QStringLiteral("Envelope"));
     w.w.writeStartElement(u8(kSoapEnvelopeNs), QStringLiteral("Body"));
     const TypeInfo &t = msg.soapType();
     if (*t.ns) w.w.writeNamespace(u8(t.ns), QStringLiteral("m"));
-    w.object(msg, u8(t.ns), u8(t.xmlName));
+    w.start(u8(t.ns), u8(t.xmlName));
+    if (w.encoded) w.w.writeAttribute(u8(kSoapEnvelopeNs), QStringLiteral("encodingStyle"), soapEncNs());
+    w.members(msg);
+    w.end();
     w.w.writeEndElement();
     w.w.writeEndElement();
     w.w.writeEndDocument();
-    return out;
+    // A writer on a string declares no encoding: the declaration is ours to write.
+    const QString plain = QStringLiteral("<?xml version=\"1.0\"?>");
+    if (!text.startsWith(plain)) throw Error(QStringLiteral("unexpected XML declaration"));
+    text.remove(0, plain.size());
+    if (charset == Charset::Latin1)
+        return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + toLatin1Document(text);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + text.toUtf8();
 }
 
 QByteArray writeRequest(const OperationMessage &request, QString *soapAction) {

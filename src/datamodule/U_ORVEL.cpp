@@ -136,6 +136,7 @@ QString UsuarioConectado() {
 QVariant ValorDoCampo(const QString &tabela, const QString &campo, const QString &chave,
                       const QString &condicao, const QVariant &valor) {
     TempQuery t;
+    t.q.setReadOnly(true);  // table, column and condition are the caller's texts
     QString text = keyText(valor);
     QString placeholder = QStringLiteral(":1");
     if (session_sql::driverOf(t.q) == db::Driver::PostgreSQL) {

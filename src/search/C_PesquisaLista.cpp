@@ -126,6 +126,8 @@ TF_PesquisaLista::TF_PesquisaLista(QWidget *owner, const QString &name, QSize cl
     Query = new db::Query(this);
     Query->setObjectName(QStringLiteral("Query"));
     Query->setDatabaseName(DataBaseName());
+    // The caller's statement, and the search and sort built on it, may only read.
+    Query->setReadOnly(true);
     DataSource1 = new framework::QueryTableModel(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource1->setQuery(Query);

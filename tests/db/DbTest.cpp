@@ -140,6 +140,7 @@ TEST_P(ParamParse, NamesAndPlaceholders) {
         QString placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
         std::unique_ptr<db::ResultSet> run(const QString &, const std::vector<db::BoundParam> &) override { return {}; }
         void exec(const QString &, const std::vector<db::BoundParam> &) override {}
+        std::unique_ptr<db::ResultSet> runReadOnly(const QString &, const std::vector<db::BoundParam> &) override { return {}; }
         bool alive() const override { return true; }
     } backend;
     std::vector<QString> lower;
@@ -724,6 +725,148 @@ TEST_P(DbTest, FieldsByIndexAndNameWithDisplayName) {
     q->Fields(0).setDisplayName(QStringLiteral("Código"));
     q->Open();
     EXPECT_EQ(q->Fields(0).DisplayName(), QStringLiteral("Código")) << "kept when the same column comes back";
+}
+
+// ---- read-only statements ----
+
+TEST_P(DbTest, ReadOnlyQueriesRunQueriesAndRefuseEverythingElse) {
+    exec(QStringLiteral("CREATE TABLE orvel.alvo (x integer)"));
+    exec(QStringLiteral("INSERT INTO orvel.alvo VALUES (1), (2), (3)"));
+    const QString files = m_dir.path();
+    auto fingerprint = [&] {
+        auto q = open(per("SELECT (SELECT group_concat(x) FROM orvel.alvo) || '|' || "
+                          "(SELECT group_concat(name) FROM pragma_database_list) || '|' || "
+                          "(SELECT group_concat(name) FROM orvel.sqlite_master) || '|' || "
+                          "(SELECT journal_mode FROM pragma_journal_mode('orvel')) || '|' || "
+                          "(SELECT user_version FROM pragma_user_version) AS f",
+                          "SELECT (SELECT string_agg(x::text, ',' ORDER BY x) FROM orvel.alvo) || '|' || "
+                          "(SELECT string_agg(table_name, ',' ORDER BY table_name) FROM information_schema.tables "
+                          "WHERE table_schema NOT IN ('pg_catalog', 'information_schema')) || '|' || "
+                          "current_setting('search_path') AS f"));
+        const QString rows = q->Fields(0).AsString();
+        return rows + QLatin1Char('|') + QDir(files).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(','));
+    };
+    const QString before = fingerprint();
+    auto readOnly = [&](const QString &sql) {
+        auto q = std::make_unique<db::Query>();
+        q->setDatabaseName(QStringLiteral("Data_Base"));
+        q->setReadOnly(true);
+        q->SQL().Add(sql);
+        q->Open();
+        return q;
+    };
+    const QString evil = QDir(files).filePath(QStringLiteral("evil.db"));
+    const QString copy = QDir(files).filePath(QStringLiteral("copy.db"));
+    const QString both[] = {
+        QStringLiteral("DELETE FROM orvel.alvo"),
+        QStringLiteral("UPDATE orvel.alvo SET x = 9 RETURNING x"),
+        QStringLiteral("DELETE FROM orvel.alvo RETURNING x"),
+        QStringLiteral("DROP TABLE orvel.alvo"),
+        QStringLiteral("CREATE TABLE orvel.neu AS SELECT 1 AS a"),
+        QStringLiteral("SELECT 1 AS a; DELETE FROM orvel.alvo"),
+        QStringLiteral("SELECT 1 AS a ; DELETE FROM orvel.alvo; SELECT * FROM (SELECT 1 AS a) s"),
+        QStringLiteral("/* SELECT */ DELETE FROM orvel.alvo RETURNING x"),
+        QStringLiteral("-- SELECT\nINSERT INTO orvel.alvo VALUES (4) RETURNING x"),
+        QStringLiteral("(DELETE FROM orvel.alvo RETURNING x)"),
+        QStringLiteral("BEGIN"),
+        QStringLiteral(""),
+        QStringLiteral(" ; -- nothing"),
+    };
+    const QString sqliteOnly[] = {
+        QStringLiteral("SELECT $$; DELETE FROM orvel.alvo; $$"),  // one literal on PostgreSQL, three statements here
+        QStringLiteral("WITH d AS (SELECT 1) DELETE FROM orvel.alvo RETURNING x"),
+        QStringLiteral("PRAGMA orvel.journal_mode = WAL"),
+        QStringLiteral("PRAGMA user_version = 7"),
+        QStringLiteral("PRAGMA soft_heap_limit = 10"),
+        QStringLiteral("ATTACH DATABASE '%1' AS evil").arg(evil),
+        QStringLiteral("VACUUM orvel INTO '%1'").arg(copy),
+        QStringLiteral("SELECT 1; ATTACH DATABASE '%1' AS evil").arg(evil),
+        QStringLiteral("SELECT 1; PRAGMA soft_heap_limit = 10"),
+        QStringLiteral("SELECT * FROM pragma_optimize"),
+        QStringLiteral("SELECT load_extension('libnothing')"),
+    };
+    const QString postgresOnly[] = {
+        QStringLiteral("WITH d AS (DELETE FROM orvel.alvo RETURNING x) SELECT * FROM d"),
+        QStringLiteral("SELECT 1 AS a INTO orvel.neu2"),
+        QStringLiteral("COPY (SELECT 1) TO PROGRAM 'touch %1'").arg(QDir(files).filePath(QStringLiteral("copied"))),
+        QStringLiteral("COPY orvel.alvo FROM PROGRAM 'echo 5'"),
+        QStringLiteral("EXPLAIN ANALYZE DELETE FROM orvel.alvo"),
+        QStringLiteral("DO $$BEGIN DELETE FROM orvel.alvo; END$$"),
+        QStringLiteral("SET search_path TO elsewhere"),
+        QStringLiteral("SELECT set_config('search_path', 'elsewhere', false) FROM orvel.alvo WHERE x = 1; SELECT 1"),
+    };
+    std::vector<QString> cases(std::begin(both), std::end(both));
+    if (pg()) cases.insert(cases.end(), std::begin(postgresOnly), std::end(postgresOnly));
+    else cases.insert(cases.end(), std::begin(sqliteOnly), std::end(sqliteOnly));
+    for (const QString &sql : cases) {
+        try {
+            readOnly(sql);
+            ADD_FAILURE() << "ran: " << sql.toStdString();
+        } catch (const db::Error &e) {
+            EXPECT_FALSE(e.message().isEmpty()) << sql.toStdString();
+        }
+        EXPECT_EQ(fingerprint(), before) << sql.toStdString();
+    }
+    // ExecSQL of a read-only query is a command: refused whatever it says.
+    {
+        db::Query q;
+        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.setReadOnly(true);
+        q.SQL().Add(QStringLiteral("SELECT 1"));
+        EXPECT_THROW(q.ExecSQL(), db::Error);
+    }
+
+    // Queries of every form still run, parameters bound.
+    struct Query {
+        const char *sqlite, *postgres;
+        const char *expected;
+    };
+    const Query queries[] = {
+        {"SELECT x FROM orvel.alvo WHERE x >= :m ORDER BY x", "SELECT x FROM orvel.alvo WHERE x >= :m ORDER BY x", "2,3"},
+        {"  -- the list\n/* of codes */ select x from orvel.alvo where x >= :m order by x;  ",
+         "  -- the list\n/* of codes */ select x from orvel.alvo where x >= :m order by x;  ", "2,3"},
+        {"WITH RECURSIVE r(n) AS (SELECT :m UNION ALL SELECT n + 1 FROM r WHERE n < 3) SELECT n FROM r",
+         "WITH RECURSIVE r(n) AS (SELECT CAST(:m AS integer) UNION ALL SELECT n + 1 FROM r WHERE n < 3) SELECT n FROM r", "2,3"},
+        {"VALUES (:m), (3)", "VALUES (CAST(:m AS integer)), (3)", "2,3"},
+        {"SELECT * FROM (SELECT x FROM orvel.alvo WHERE x >= :m ORDER BY x) AS s", "(SELECT x FROM orvel.alvo WHERE x >= :m ORDER BY x)", "2,3"},
+        {"SELECT ';' || :m AS a", "SELECT ';' || :m AS a", ";2"},
+    };
+    for (const Query &c : queries) {
+        const QString sql = per(c.sqlite, c.postgres);
+        try {
+            auto q = std::make_unique<db::Query>();
+            q->setDatabaseName(QStringLiteral("Data_Base"));
+            q->setReadOnly(true);
+            q->SQL().Add(sql);
+            q->ParamByName(QStringLiteral("m")).setAsInteger(2);
+            q->Open();
+            QStringList got;
+            for (; !q->Eof(); q->Next()) got << q->Fields(0).AsString();
+            EXPECT_EQ(got.join(QLatin1Char(',')), QString::fromLatin1(c.expected)) << sql.toStdString();
+        } catch (const db::Error &e) {
+            ADD_FAILURE() << sql.toStdString() << ": " << e.what();
+        }
+    }
+    EXPECT_EQ(fingerprint(), before);
+
+    // A read-only stream still open when a write needs the connection ends its read-only
+    // scope first; the write goes through.
+    auto stream = readOnly(QStringLiteral("SELECT x FROM orvel.alvo ORDER BY x"));
+    stream->setUniDirectional(true);
+    exec(QStringLiteral("INSERT INTO orvel.alvo VALUES (4)"));
+    int rows = 0;
+    for (; !stream->Eof(); stream->Next()) ++rows;
+    EXPECT_GE(rows, 3);
+    stream.reset();
+    // Inside a transaction of the caller's: only the statement is read-only, the transaction
+    // goes on after a refused write too.
+    exec(QStringLiteral("BEGIN"));
+    exec(QStringLiteral("INSERT INTO orvel.alvo VALUES (5)"));
+    EXPECT_THROW(readOnly(QStringLiteral("DELETE FROM orvel.alvo RETURNING x")), db::Error);
+    EXPECT_EQ(readOnly(QStringLiteral("SELECT count(*) FROM orvel.alvo"))->Fields(0).AsInteger(), 5);
+    exec(QStringLiteral("INSERT INTO orvel.alvo VALUES (6)"));
+    exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(open(QStringLiteral("SELECT count(*) FROM orvel.alvo"))->Fields(0).AsInteger(), 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbTest, ::testing::ValuesIn(kBackends), backendName);

@@ -1,6 +1,7 @@
 // The general pick-list on a small SQLite database: searches, sorts, keys and what Open returns.
 
 #include <QApplication>
+#include <QFile>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -325,6 +326,35 @@ TEST_F(SearchDialogTest, CallerStatementErrorLeavesOpenBeforeShowing)
                  db::Error);
     QApplication::processEvents();
     EXPECT_FALSE(shown);
+}
+
+// The caller's text is wrapped as a sub-query; one that closes the wrapper to slip in more
+// statements, or that is no query at all, is refused before anything runs or shows.
+TEST_F(SearchDialogTest, CallerStatementThatWritesIsRefusedAndChangesNothing)
+{
+    auto count = [] {
+        db::Query q;
+        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().Add(QStringLiteral("SELECT count(*) FROM orvel_ven.pessoa_teste"));
+        q.Open();
+        return q.Fields(0).AsInteger();
+    };
+    const qint64 before = count();
+    const QString writes[] = {
+        QStringLiteral("SELECT 1 AS a) ; DELETE FROM orvel_ven.pessoa_teste; SELECT * FROM (SELECT 1 AS a"),
+        QStringLiteral("DELETE FROM orvel_ven.pessoa_teste RETURNING codigo"),
+        QStringLiteral("SELECT 1 AS a) ; ATTACH DATABASE '%1' AS e; SELECT * FROM (SELECT 1 AS a")
+            .arg(dir->filePath(QStringLiteral("evil.db"))),
+    };
+    for (const QString &sql : writes) {
+        bool shown = false;
+        QTimer::singleShot(0, f(), [&] { shown = f()->isVisible(); f()->reject(); });
+        EXPECT_THROW(f()->Open(sql, 1, 1, 1, pgWordSearch, {}), db::Error) << sql.toStdString();
+        QApplication::processEvents();
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(count(), before);
+    }
+    EXPECT_FALSE(QFile::exists(dir->filePath(QStringLiteral("evil.db"))));
 }
 
 TEST_F(SearchDialogTest, ResultFieldBeyondTheColumnsFailsToTheCaller)

@@ -40,6 +40,11 @@ public:
     // Runs a statement whose parameters are already placeholders. Throws db::Error.
     virtual std::unique_ptr<ResultSet> run(const QString &sql, const std::vector<BoundParam> &params) = 0;
     virtual void exec(const QString &sql, const std::vector<BoundParam> &params) = 0;
+    // Runs exactly one statement that only reads, or refuses it (db::Error) before it can
+    // change the database, the connection's files or anything outside: the backend itself
+    // enforces the reading (SQLite's read-only statement check and authorizer, a read-only
+    // transaction on PostgreSQL). The text has passed readOnlyRefusal().
+    virtual std::unique_ptr<ResultSet> runReadOnly(const QString &sql, const std::vector<BoundParam> &params) = 0;
     // True while the native connection still answers (best effort, no statement run).
     virtual bool alive() const = 0;
 };
@@ -57,5 +62,17 @@ std::unique_ptr<Backend> openPostgres(const QString &conninfo, const QString &us
 QString bindNamedParameters(const QString &sql, const Backend *backend, std::vector<QString> *names);
 // Distinct parameter names of a statement, in order of first occurrence, as written.
 std::vector<QString> parameterNames(const QString &sql);
+
+// What a text holds outside literals and comments: how many statements (separated by ";")
+// and the first keyword of the first one (upper case, leading "(" skipped).
+struct StatementShape {
+    int statements = 0;
+    QString firstKeyword;
+};
+StatementShape statementShape(const QString &sql);
+// Why a text is not one query (SELECT, WITH, VALUES, TABLE); empty when it is one.
+QString readOnlyRefusal(const QString &sql);
+// The refusal of a statement that is not one query that only reads, as every backend words it.
+Error readOnlyError(const QString &why, Driver driver = Driver::None, const QString &code = {});
 
 }  // namespace db

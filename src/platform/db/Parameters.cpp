@@ -3,6 +3,7 @@
 // colon of array slices.
 
 #include <QHash>
+#include <QStringList>
 
 #include "db/Backend.h"
 
@@ -23,14 +24,26 @@ int dollarTag(const QString &sql, int i) {
     return j < n && sql[j] == QLatin1Char('$') ? j - i + 1 : 0;
 }
 
-// Calls onParam(start, length, name) for each parameter occurrence; returns nothing.
-template <typename F>
-void scan(const QString &sql, F onParam) {
+// Calls onParam(start, length, name) for each parameter occurrence, and onCode(i) for each
+// character outside comments that does not sit inside a literal, quoted identifier or dollar
+// body (the opening quote itself counts).
+template <typename F, typename G>
+void scan(const QString &sql, F onParam, G onCode) {
     const int n = int(sql.size());
     int i = 0;
     int brackets = 0;  // depth of [ ], where a:b is a slice
     while (i < n) {
         const QChar c = sql[i];
+        if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n')) ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        onCode(i);
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             // Literal or quoted identifier; a doubled quote stays inside. E'..' also escapes
             // with a backslash.
@@ -46,11 +59,6 @@ void scan(const QString &sql, F onParam) {
                 ++i;
             }
             ++i;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n')) ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
         } else if (c == QLatin1Char('$') && dollarTag(sql, i) > 0) {
             const int tag = dollarTag(sql, i);
             const int end = int(sql.indexOf(QStringView(sql).mid(i, tag), i + tag));
@@ -89,7 +97,7 @@ std::vector<QString> parameterNames(const QString &sql) {
     scan(sql, [&](int, int, const QString &name) {
         const QString key = name.toLower();
         if (!seen.contains(key)) { seen.insert(key, true); names.push_back(name); }
-    });
+    }, [](int) {});
     return names;
 }
 
@@ -109,10 +117,51 @@ QString bindNamedParameters(const QString &sql, const Backend *backend, std::vec
         out += QStringView(sql).mid(last, start - last);
         out += backend ? backend->placeholder(it.value()) : QStringLiteral("?%1").arg(it.value());
         last = start + length;
-    });
+    }, [](int) {});
     out += QStringView(sql).mid(last);
     if (names) *names = std::move(order);
     return out;
+}
+
+StatementShape statementShape(const QString &sql) {
+    StatementShape shape;
+    bool content = false;      // the statement being read has something in it
+    bool keywordDone = false;
+    scan(sql, [](int, int, const QString &) {}, [&](int i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char(';')) {
+            if (content) ++shape.statements;
+            content = false;
+            keywordDone = keywordDone || !shape.firstKeyword.isEmpty();
+            return;
+        }
+        if (c.isSpace()) {
+            keywordDone = keywordDone || !shape.firstKeyword.isEmpty();
+            return;
+        }
+        content = true;
+        if (keywordDone) return;
+        if (isNameChar(c)) shape.firstKeyword += c.toUpper();
+        else if (c != QLatin1Char('(') || !shape.firstKeyword.isEmpty()) keywordDone = true;
+    });
+    if (content) ++shape.statements;
+    return shape;
+}
+
+Error readOnlyError(const QString &why, Driver driver, const QString &code) {
+    return Error(QStringLiteral("Refused: only one statement that reads data (a SELECT) may run here; %1").arg(why),
+                 driver, code);
+}
+
+QString readOnlyRefusal(const QString &sql) {
+    const StatementShape shape = statementShape(sql);
+    if (shape.statements == 0) return QStringLiteral("the text holds no statement");
+    if (shape.statements > 1) return QStringLiteral("the text holds %1 statements").arg(shape.statements);
+    static const QStringList queries{QStringLiteral("SELECT"), QStringLiteral("WITH"), QStringLiteral("VALUES"),
+                                     QStringLiteral("TABLE")};
+    if (!queries.contains(shape.firstKeyword))
+        return QStringLiteral("\"%1\" is not a query").arg(shape.firstKeyword.left(40));
+    return {};
 }
 
 }  // namespace db

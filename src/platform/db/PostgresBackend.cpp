@@ -105,7 +105,10 @@ QVariant cellValue(const PGresult *r, int row, int col, FieldType type, Oid oid)
 
 class PgResult : public ResultSet {
 public:
-    explicit PgResult(std::shared_ptr<PgShared> shared) : m_shared(std::move(shared)) {
+    // `endSql`: what ends the read-only transaction the statement runs in, once its rows are in
+    // or dropped (empty: none).
+    explicit PgResult(std::shared_ptr<PgShared> shared, QByteArray endSql = {})
+        : m_shared(std::move(shared)), m_endSql(std::move(endSql)) {
         m_streaming = true;
         m_shared->streaming = this;
         // Read up to the first row so errors and the column list are known at open.
@@ -207,6 +210,7 @@ private:
             if (st == PGRES_FATAL_ERROR && !m_error) m_error = pgError(r, *m_shared);
             PQclear(r);
         }
+        endTransaction();
     }
 
     // Drops the rest of a stream nobody will read.
@@ -216,9 +220,17 @@ private:
         if (m_shared->streaming == this) m_shared->streaming = nullptr;
         if (!m_shared->conn) return;
         while (PGresult *r = PQgetResult(m_shared->conn)) PQclear(r);
+        endTransaction();
+    }
+
+    void endTransaction() {
+        if (m_endSql.isEmpty() || !m_shared->conn) return;
+        PQclear(PQexec(m_shared->conn, m_endSql.constData()));  // a broken link has ended it already
+        m_endSql.clear();
     }
 
     std::shared_ptr<PgShared> m_shared;
+    QByteArray m_endSql;
     std::vector<QString> m_names;
     std::vector<FieldType> m_types;
     std::vector<Oid> m_oids;
@@ -275,6 +287,66 @@ public:
         const Error e = pgError(r, *m_shared);
         PQclear(r);
         throw e;
+    }
+
+    // One statement in a read-only transaction: the server refuses every write, a writing WITH
+    // and SELECT INTO included. Parsing it as a prepared statement refuses a second statement;
+    // a statement that describes no rows (COPY, DO, SET, ...) is refused before it runs. Inside
+    // a transaction of the host's, a savepoint makes only this statement read-only.
+    std::unique_ptr<ResultSet> runReadOnly(const QString &sql, const std::vector<BoundParam> &params) override {
+        makeIdle();
+        PGconn *conn = m_shared->conn;
+        QByteArray begin, end;
+        switch (PQtransactionStatus(conn)) {
+        case PQTRANS_IDLE:
+            begin = "BEGIN READ ONLY";
+            end = "ROLLBACK";
+            break;
+        case PQTRANS_INTRANS:
+            begin = "SAVEPOINT freight_read_only; SET LOCAL transaction_read_only = on";
+            end = "ROLLBACK TO SAVEPOINT freight_read_only; RELEASE SAVEPOINT freight_read_only";
+            break;
+        default: break;  // a failed transaction refuses the statement anyway
+        }
+        if (!begin.isEmpty()) exec(QString::fromLatin1(begin), {});
+        auto endNow = [&] {
+            if (!end.isEmpty()) PQclear(PQexec(conn, end.constData()));
+        };
+        try {
+            Bound b(params);
+            const QByteArray text = sql.toUtf8();
+            PGresult *r = PQprepare(conn, "", text.constData(), b.count(), b.types.data());
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+                const Error e = pgError(r, *m_shared);
+                PQclear(r);
+                throw e.code() == QLatin1String("42601") && e.message().contains(QLatin1String("multiple commands"))
+                    ? readOnlyError(QStringLiteral("the text holds more than one statement"), Driver::PostgreSQL, e.code())
+                    : e;
+            }
+            PQclear(r);
+            r = PQdescribePrepared(conn, "");
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+                const Error e = pgError(r, *m_shared);
+                PQclear(r);
+                throw e;
+            }
+            const int columns = PQnfields(r);
+            PQclear(r);
+            if (columns == 0) throw readOnlyError(QStringLiteral("it returns no rows"), Driver::PostgreSQL);
+            if (!PQsendQueryPrepared(conn, "", b.count(), b.values.data(), b.lengths.data(), b.formats.data(), 0))
+                throw pgError(nullptr, *m_shared);
+            PQsetSingleRowMode(conn);
+        } catch (...) {
+            endNow();
+            throw;
+        }
+        try {
+            return std::make_unique<PgResult>(m_shared, end);  // ends the transaction, also when it throws
+        } catch (const Error &e) {
+            if (e.code() == QLatin1String("25006")) throw readOnlyError(QStringLiteral("it would write (%1)").arg(e.message()),
+                                                                       Driver::PostgreSQL, e.code());
+            throw;
+        }
     }
 
     bool alive() const override { return m_shared->conn && PQstatus(m_shared->conn) == CONNECTION_OK; }

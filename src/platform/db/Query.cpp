@@ -133,6 +133,11 @@ Database *Query::database() const {
 
 void Query::execute(bool wantRows) {
     closeInternal();
+    if (m_readOnly) {
+        if (!wantRows) throw readOnlyError(QStringLiteral("a command cannot run here"));
+        const QString why = readOnlyRefusal(m_sql.Text());
+        if (!why.isEmpty()) throw readOnlyError(why);
+    }
     Database *db = database();
     Backend *backend = db->backend();
     std::vector<QString> names;
@@ -148,7 +153,7 @@ void Query::execute(bool wantRows) {
         backend->exec(sql, bound);
         return;
     }
-    m_result = backend->run(sql, bound);
+    m_result = m_readOnly ? backend->runReadOnly(sql, bound) : backend->run(sql, bound);
 
     // Fields keep a display name given earlier when the same column comes back.
     QHash<QString, QString> shown;

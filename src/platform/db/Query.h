@@ -93,6 +93,12 @@ public:
     bool UniDirectional() const { return m_uniDirectional; }
     void setUniDirectional(bool v) { m_uniDirectional = v; }
 
+    // Read-only: the statement is a caller's text that must never change anything. Open runs
+    // it as exactly one statement that only reads (the backend enforces it) and refuses
+    // anything else with db::Error; ExecSQL is refused.
+    bool ReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool v) { m_readOnly = v; }
+
     void Open();      // runs the statement, positions on the first row
     void ExecSQL();   // runs a command without a result set
     void Close();
@@ -134,6 +140,7 @@ private:
     std::vector<Param> m_params;
     std::vector<Field> m_fields;
     bool m_uniDirectional = false;
+    bool m_readOnly = false;
     bool m_active = false;
     bool m_eof = true;
     bool m_hasRow = false;  // the last run gave at least one row

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QUrl>
+#include <memory>
 #include <optional>
 
 #include "db/Backend.h"
@@ -139,9 +140,63 @@ sqlite3_stmt *prepareLast(sqlite3 *db, const QString &sql, const std::vector<Bou
     return pending;
 }
 
+// Set while a read-only statement is prepared or stepped on a connection this layer owns: its
+// authorizer then lets through only reading (nested statements that a table-valued function
+// prepares while stepping included).
+struct ReadOnlyArm {
+    bool armed = false;
+};
+
+int readOnlyAuthorizer(void *user, int action, const char *, const char *name, const char *, const char *) {
+    if (!static_cast<ReadOnlyArm *>(user)->armed) return SQLITE_OK;
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    case SQLITE_FUNCTION: return name && qstricmp(name, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+    default: return SQLITE_DENY;  // pragmas, ATTACH, transactions, writes, virtual table set-up
+    }
+}
+
+class Armed {
+public:
+    explicit Armed(ReadOnlyArm *arm) : m_arm(arm) {
+        if (m_arm) m_arm->armed = true;
+    }
+    ~Armed() {
+        if (m_arm) m_arm->armed = false;
+    }
+    Armed(const Armed &) = delete;
+    Armed &operator=(const Armed &) = delete;
+
+private:
+    ReadOnlyArm *m_arm;
+};
+
+// True when the rest of a text after a statement holds nothing but blanks, comments and
+// semicolons.
+bool onlyBlanks(const char *p, const char *end) {
+    while (p < end) {
+        if (*p == ';' || *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') {
+            ++p;
+        } else if (p + 1 < end && p[0] == '-' && p[1] == '-') {
+            while (p < end && *p != '\n') ++p;
+        } else if (p + 1 < end && p[0] == '/' && p[1] == '*') {
+            const char *close = p + 2;
+            while (close + 1 < end && !(close[0] == '*' && close[1] == '/')) ++close;
+            if (close + 1 >= end) return true;  // an open comment runs to the end
+            p = close + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 class SqliteResult : public ResultSet {
 public:
-    SqliteResult(sqlite3 *db, sqlite3_stmt *st) : m_db(db), m_st(st) {
+    SqliteResult(sqlite3 *db, sqlite3_stmt *st, std::shared_ptr<ReadOnlyArm> arm = {})
+        : m_db(db), m_st(st), m_arm(std::move(arm)) {
         const int n = st ? sqlite3_column_count(st) : 0;
         m_names.reserve(n);
         m_types.resize(size_t(n), FieldType::Unknown);
@@ -181,6 +236,7 @@ public:
 private:
     void step() {
         if (!m_st || m_done) { m_hasRow = false; return; }
+        const Armed armed(m_arm.get());
         const int rc = sqlite3_step(m_st);
         if (rc == SQLITE_ROW) {
             m_hasRow = true;
@@ -272,6 +328,7 @@ private:
 
     sqlite3 *m_db;
     sqlite3_stmt *m_st;
+    std::shared_ptr<ReadOnlyArm> m_arm;  // null: not a read-only statement, or no authorizer of ours
     std::vector<QString> m_names;
     std::vector<FieldType> m_types;
     std::optional<Error> m_error;
@@ -281,9 +338,19 @@ private:
 
 class SqliteBackend : public Backend {
 public:
-    SqliteBackend(sqlite3 *db, bool own) : m_db(db), m_own(own) {}
+    SqliteBackend(sqlite3 *db, bool own) : m_db(db), m_own(own) {
+        // Only on connections of our own: a host's connection keeps whatever authorizer the
+        // host set (SQLite cannot tell it to us, so it could not be put back).
+        if (m_own) {
+            m_arm = std::make_shared<ReadOnlyArm>();
+            sqlite3_set_authorizer(m_db, readOnlyAuthorizer, m_arm.get());
+        }
+    }
     ~SqliteBackend() override {
-        if (m_own) sqlite3_close_v2(m_db);  // statements still open are finished by SQLite later
+        if (m_own) {
+            sqlite3_set_authorizer(m_db, nullptr, nullptr);
+            sqlite3_close_v2(m_db);  // statements still open are finished by SQLite later
+        }
     }
     Driver driver() const override { return Driver::SQLite; }
     void *native() const override { return m_db; }
@@ -308,11 +375,43 @@ public:
         sqlite3_finalize(st);
     }
 
+    std::unique_ptr<ResultSet> runReadOnly(const QString &sql, const std::vector<BoundParam> &params) override {
+        const QByteArray u = sql.toUtf8();
+        const char *tail = nullptr;
+        sqlite3_stmt *st = nullptr;
+        {
+            const Armed armed(m_arm.get());
+            if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &st, &tail) != SQLITE_OK) {
+                const Error e = lastError(m_db);
+                if (e.code().toInt() == SQLITE_AUTH) throw readOnlyError(QStringLiteral("it does more than read"),
+                                                                         Driver::SQLite, e.code());
+                throw e;
+            }
+        }
+        auto refuse = [&](const QString &why) {
+            sqlite3_finalize(st);
+            return readOnlyError(why, Driver::SQLite);
+        };
+        // The rest is never prepared: preparing alone makes some pragmas take effect.
+        if (!st) throw refuse(QStringLiteral("the text holds no statement"));
+        if (!onlyBlanks(tail, u.constData() + u.size())) throw refuse(QStringLiteral("the text holds more than one statement"));
+        if (!sqlite3_stmt_readonly(st)) throw refuse(QStringLiteral("it would write"));
+        if (sqlite3_column_count(st) == 0) throw refuse(QStringLiteral("it returns no rows"));
+        try {
+            bindAll(m_db, st, params);
+        } catch (...) {
+            sqlite3_finalize(st);
+            throw;
+        }
+        return std::make_unique<SqliteResult>(m_db, st, m_arm);
+    }
+
     bool alive() const override { return m_db != nullptr; }
 
 private:
     sqlite3 *m_db;
     bool m_own;
+    std::shared_ptr<ReadOnlyArm> m_arm;
 };
 
 }  // namespace

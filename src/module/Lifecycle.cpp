@@ -43,9 +43,11 @@ State state() { return g_state; }
 
 void load() {
     if (g_state != State::NotLoaded) return;
+    // First, so that a process without a display is refused before anything is made.
+    app::ModuleApplication *application = app::ModuleApplication::instance();
     // Own and adopted SQLite connections both get the ERP routines.
     erpdb::installSqliteRoutines();
-    app::ModuleApplication::instance()->UnknownErrorText = QStringLiteral("Erro inesperado no módulo.");
+    application->UnknownErrorText = QStringLiteral("Erro inesperado no módulo.");
     size_t created = 0;
     try {
         for (const auto &shared : kSharedInstances) {

@@ -8,7 +8,8 @@ State state();
 
 // Creates the shared instances in their fixed order and sets the module-wide formats.
 // Runs once, on the first entry call (a host may load the library before it has a
-// QApplication). On failure, what was created is freed again and the exception propagates.
+// QApplication). On failure, what was created is freed again and the exception propagates;
+// without a display nothing is made ("no display: ...") and a later call may succeed.
 void load();
 
 // Frees the shared instances in creation order, clearing each reference first, then the

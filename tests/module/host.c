@@ -305,7 +305,7 @@ static void scenario_reload(const char *kind, const char *target, const char *pa
         const char *err = dbsync_conn(&c);
         CHECK(strcmp(err, "") == 0, "round %d DBSync: %s", round, err);
         plugin.report(0, false);
-        CHECK(strcmp(plugin.lastError(), "") == 0, "round %d report: %s", round, plugin.lastError());
+        CHECK(contains(plugin.lastError(), "no event loop"), "round %d modeless report: %s", round, plugin.lastError());
         plugin.libexit();
         CHECK(strcmp(plugin.lastError(), "") == 0, "round %d LibExit: %s", round, plugin.lastError());
         if (round < kRounds - 1) {
@@ -321,6 +321,46 @@ static void scenario_reload(const char *kind, const char *target, const char *pa
     }
 }
 
+/* Run without a display: every entry that needs a window refuses, nothing is read, and this
+ * process goes on to the end. EXPECT names what the message must say. */
+static void scenario_no_display(const char *kind, const char *target) {
+    Conn c = open_conn(kind, target, 1);
+    clear_session(&c);
+    write_session(&c, "*BDE*LANGUAGE", "2", "1");
+    char err[1024];
+    snprintf(err, sizeof err, "%s", dbsync_conn(&c));
+    CHECK(strncmp(err, "no display: ", 12) == 0, "DBSync: '%s'", err);
+    const char *expected = getenv("EXPECT");
+    CHECK(expected && contains(err, expected), "DBSync: '%s' does not say '%s'", err, expected ? expected : "");
+    CHECK(session_rows(&c, "*BDE*%") == 1, "the session rows were read without a display");
+    CHECK(plugin.language() == 0, "language %d", plugin.language());
+    plugin.report(0, true);
+    CHECK(strncmp(plugin.lastError(), "no display: ", 12) == 0, "report: '%s'", plugin.lastError());
+    plugin.report(0, false);
+    CHECK(strncmp(plugin.lastError(), "no display: ", 12) == 0, "modeless report: '%s'", plugin.lastError());
+    plugin.libexit();
+    CHECK(strcmp(plugin.lastError(), "") == 0, "LibExit: %s", plugin.lastError());
+    CHECK(run(&c, "SELECT 1", 0, NULL, NULL, NULL) == 1, "host connection after the refusals");
+    close_conn(&c);
+    printf("host still running after: %s\n", err);
+}
+
+/* A host without Qt runs no Qt event loop: a modeless window is refused, a modal one is not. */
+static void scenario_modeless(const char *kind, const char *target) {
+    Conn c = open_conn(kind, target, 1);
+    clear_session(&c);
+    write_session(&c, "*BDE*LANGUAGE", "3", "1");
+    CHECK(strcmp(dbsync_conn(&c), "") == 0, "DBSync: %s", plugin.lastError());
+    plugin.report(0, false);
+    CHECK(strncmp(plugin.lastError(), "no event loop: ", 15) == 0, "modeless report: '%s'", plugin.lastError());
+    plugin.report(0, false);
+    CHECK(strncmp(plugin.lastError(), "no event loop: ", 15) == 0, "second modeless report: '%s'", plugin.lastError());
+    CHECK(plugin.language() == 3, "the refusal changed the language to %d", plugin.language());
+    plugin.libexit();
+    CHECK(strcmp(plugin.lastError(), "") == 0, "LibExit: %s", plugin.lastError());
+    close_conn(&c);
+}
+
 int main(int argc, char **argv) {
     if (argc != 5) {
         fprintf(stderr, "usage: %s PLUGIN sqlite|pg TARGET SCENARIO\n", argv[0]);
@@ -334,6 +374,8 @@ int main(int argc, char **argv) {
     else if (strcmp(scenario, "broken") == 0) scenario_broken(kind, target);
     else if (strcmp(scenario, "exit-only") == 0) scenario_exit_only();
     else if (strcmp(scenario, "reload") == 0) scenario_reload(kind, target, argv[1]);
+    else if (strcmp(scenario, "no-display") == 0) scenario_no_display(kind, target);
+    else if (strcmp(scenario, "modeless") == 0) scenario_modeless(kind, target);
     else {
         fprintf(stderr, "unknown scenario %s\n", scenario);
         return 2;

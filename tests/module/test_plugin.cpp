@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -25,9 +26,7 @@ std::string quoted(const QString &s) {
     return "'" + q.toStdString() + "'";
 }
 
-Outcome runHost(const QString &kind, const QString &target, const char *scenario) {
-    const std::string cmd = std::string(FREIGHT_TEST_HOST) + " " + quoted(FREIGHT_PLUGIN) + " " +
-                            quoted(kind) + " " + quoted(target) + " " + scenario + " 2>&1";
+Outcome runCommand(const std::string &cmd) {
     Outcome o;
     FILE *p = popen(cmd.c_str(), "r");
     if (!p) return o;
@@ -37,6 +36,21 @@ Outcome runHost(const QString &kind, const QString &target, const char *scenario
     const int raw = pclose(p);
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     return o;
+}
+
+// env: an `env` argument list put in front of the host (unset or set variables).
+Outcome runHost(const QString &kind, const QString &target, const char *scenario, const std::string &env = {}) {
+    return runCommand((env.empty() ? std::string() : "env " + env + " ") + FREIGHT_TEST_HOST + " " +
+                      quoted(FREIGHT_PLUGIN) + " " + quoted(kind) + " " + quoted(target) + " " + scenario + " 2>&1");
+}
+
+// An X display number that no server answers on this machine.
+int unusedDisplay() {
+    for (int n = 97; n < 200; ++n)
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+            !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            return n;
+    return 199;
 }
 
 class Plugin : public ::testing::TestWithParam<const char *> {
@@ -70,9 +84,43 @@ TEST_P(Plugin, BadHandlesAreRefusedAndChangeNothing) { expectScenario("refused")
 TEST_P(Plugin, ConnectionThatCannotAnswerIsReported) { expectScenario("broken"); }
 TEST_P(Plugin, LibExitWithoutAnythingElse) { expectScenario("exit-only"); }
 TEST_P(Plugin, LoadedAndUnloadedAgain) { expectScenario("reload"); }
+TEST_P(Plugin, ModelessWithoutEventLoopIsRefused) { expectScenario("modeless"); }
+
+// Without a display, Qt would end the host (abort, status 134): the host gets a refusal instead.
+TEST_P(Plugin, NoDisplayIsRefusedAndTheHostGoesOn) {
+    const std::string bare = "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE";
+    const std::string dead = ":" + std::to_string(unusedDisplay());
+    const struct {
+        std::string env;
+        std::string expected;
+    } cases[] = {
+        {bare, "DISPLAY is not set"},
+        {bare + " DISPLAY=" + dead, "cannot connect to the X display \"" + dead + "\""},
+        {bare + " QT_QPA_PLATFORM=xcb", "DISPLAY is not set"},
+        {bare + " QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=freight-none", "Wayland"},
+        {bare + " XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=freight-none", "DISPLAY is not set"},
+    };
+    for (const auto &c : cases) {
+        const Outcome o = runHost(kind, target, "no-display", c.env + " EXPECT=" + quoted(QString::fromStdString(c.expected)));
+        EXPECT_EQ(o.status, 0) << c.env << ":\n" << o.output;
+        EXPECT_NE(o.output.find("host still running after: no display: "), std::string::npos) << c.env << ":\n" << o.output;
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Backends, Plugin, ::testing::Values("sqlite", "pg"),
                          [](const auto &info) { return std::string(info.param == std::string("pg") ? "PostgreSQL" : "SQLite"); });
+
+// A host with Qt: its own event loop serves a modeless window; a QCoreApplication carries none.
+TEST(QtHost, ModelessWindowIsPaintedByTheHostsLoop) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("erp"));
+    erpdb::createSchema(target);
+    for (const char *mode : {"loop", "core"}) {
+        const Outcome o = runCommand(std::string(FREIGHT_TEST_QT_HOST) + " " + quoted(FREIGHT_PLUGIN) + " " +
+                                     quoted(target) + " " + mode + " 2>&1");
+        EXPECT_EQ(o.status, 0) << mode << ":\n" << o.output;
+    }
+}
 
 TEST(PluginExports, OnlyTheEntriesAreExported) {
     const std::string cmd = std::string("nm -D --defined-only ") + quoted(FREIGHT_PLUGIN) + " | awk '$2 ~ /^[TDBVWRu]$/ {print $3}'";

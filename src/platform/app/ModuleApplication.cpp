@@ -4,7 +4,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
+#include <stdexcept>
 
+#include "app/DisplayProbe.h"
 #include "app/Guard.h"
 #include "app/ModalKeys.h"
 #include "app/ModuleSettings.h"
@@ -62,11 +64,26 @@ char *g_argv[] = {g_arg0, nullptr};
 
 ModuleApplication *ModuleApplication::instance() {
     if (!g_instance) {
-        if (!QCoreApplication::instance()) g_ownApp = new QApplication(g_argc, g_argv);
+        // Qt would end the host's process where it cannot open a display or the host's
+        // application cannot carry widgets: refuse instead, and leave the host running.
+        if (QCoreApplication *host = QCoreApplication::instance()) {
+            if (!qobject_cast<QApplication *>(host))
+                throw std::runtime_error(
+                    QStringLiteral("no display: the host's Qt application is a %1, and the module's windows need a "
+                                   "QApplication")
+                        .arg(QLatin1String(host->metaObject()->className()))
+                        .toStdString());
+        } else {
+            const QString problem = displayUnavailableReason();
+            if (!problem.isEmpty()) throw std::runtime_error(problem.toStdString());
+            g_ownApp = new QApplication(g_argc, g_argv);
+        }
         g_instance = new ModuleApplication();
     }
     return g_instance;
 }
+
+bool ModuleApplication::ownsApplication() { return g_ownApp != nullptr; }
 
 bool ModuleApplication::exists() { return g_instance != nullptr; }
 

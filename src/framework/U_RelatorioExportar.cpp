@@ -15,6 +15,7 @@
 #include "db/Query.h"
 #include "controls/SpeedButton.h"
 #include "framework/C_Print_Form5.h"
+#include "framework/SaveFileDialog.h"
 #include "framework/WindowPlacement.h"
 #include "i18n/LangDispatcher.h"
 
@@ -67,13 +68,6 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *owner, i18n::LangDispatcher 
     b_arquivo->OnClick = [this](QObject *s) { b_arquivoClick(s); };
 
     setTabOrder(cxComboFormaExportar, caminho);
-
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    // The export routines ask about an existing file themselves; the same widget dialog everywhere.
-    SaveDialog1->setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
 
     auto *t = new i18n::Translator(this, dispatcher);
     siLang_F_RelatorioExportar = t;
@@ -133,14 +127,21 @@ QString TF_RelatorioExportar::CaminhoPdf(const QString &path) {
 }
 
 void TF_RelatorioExportar::b_arquivoClick(QObject *) {
+    // Built only now and gone afterwards: listing a folder is work only a browse asks for.
+    SaveDialog1 = framework::createSaveFileDialog(this, framework::browseStartFolder(caminho->text()), m_icons);
+    struct Release {
+        QFileDialog *&dialog;
+        ~Release() {
+            framework::leaveOrdinaryFolder(dialog);
+            delete dialog;
+            dialog = nullptr;
+            framework::forgetSpecialRememberedFolder();
+        }
+    } release{SaveDialog1};
     // The proposed extension and the file filter follow the chosen format.
     const bool pdf = cxComboFormaExportar->currentIndex() != 0;
     SaveDialog1->setDefaultSuffix(pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx"));
     SaveDialog1->setNameFilter(pdf ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("Excel (*.xlsx)"));
-    if (!caminho->text().isEmpty()) {
-        const QFileInfo atual(caminho->text());
-        if (atual.absoluteDir().exists()) SaveDialog1->setDirectory(atual.absolutePath());
-    }
     if (SaveDialog1->exec() != QDialog::Accepted) return;
     const QStringList escolhidos = SaveDialog1->selectedFiles();
     if (!escolhidos.isEmpty()) caminho->setText(escolhidos.first());

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "framework/C_Consult_Form5.h"
+#include "framework/SaveFileDialog.h"
 
 class QComboBox;
 class QFileDialog;
@@ -39,7 +40,7 @@ public:
     QLabel *Label11 = nullptr;                  // "Caminho"
     QLineEdit *caminho = nullptr;
     controls::TSpeedButton *b_arquivo = nullptr;
-    QFileDialog *SaveDialog1 = nullptr;
+    QFileDialog *SaveDialog1 = nullptr;  // only while the user browses
     i18n::Translator *siLang_F_RelatorioExportar = nullptr;
 
     db::Query *Q_Registro = nullptr;  // rows of the workbook
@@ -60,6 +61,7 @@ protected:
 
 private:
     QPointer<TF_Print_Form5> m_printForm;
+    framework::NameOnlyIconProvider m_icons;
 };
 
 // The dialog exportar_relatorio has open.

@@ -17,6 +17,7 @@
 
 #include "files/Cleanup.h"
 #include "files/OutputFile.h"
+#include "files/SpecialFolders.h"
 
 namespace {
 
@@ -171,3 +172,24 @@ TEST(OutputFile, FileSizeLimitIsAWriteErrorNotADeath) {
 }
 
 }  // namespace
+
+// The kernel's views are special, by place or by file system; ordinary and missing folders not.
+TEST(SpecialFolders, KernelViewsAndOrdinaryFolders) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const struct {
+        QString folder;
+        bool special;
+    } cases[] = {
+        {QStringLiteral("/proc"), true},          {QStringLiteral("/proc/self"), true},
+        {QStringLiteral("/proc/self/fd/"), true}, {QStringLiteral("/sys"), true},
+        {QStringLiteral("/dev"), true},           {QStringLiteral("/sys/kernel/../class"), true},
+        {tmp.path(), false},                      {tmp.filePath(QStringLiteral("missing")), false},
+        {QString(), false},                       {QStringLiteral("/"), false},
+    };
+    for (const auto &c : cases) EXPECT_EQ(files::isSpecialFolder(c.folder), c.special) << c.folder.toStdString();
+    // A link to /proc leads there.
+    const QString link = tmp.filePath(QStringLiteral("p"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc"), link));
+    EXPECT_TRUE(files::isSpecialFolder(link));
+}

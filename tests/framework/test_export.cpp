@@ -11,7 +11,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QMessageBox>
+#include <QFileSystemModel>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <sys/stat.h>
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -721,4 +725,77 @@ TEST_F(Export, MessageBoxKeysNeverReachTheWindowBelow) {
     QTest::keyClick(dialog->caminho, Qt::Key_Escape);
     EXPECT_FALSE(dialog && dialog->isVisible());
     EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// The browser exists only while the user browses. A remembered kernel view (/proc) is neither
+// where it starts nor what stays remembered, and a folder holding a FIFO and a file whose
+// contents look like a PDF is listed without reading either (types come from names alone).
+TEST_F(Export, BrowsingNeverStartsInNorReadsSpecialFiles) {
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    const auto remembered = [] {
+        return QSettings(QSettings::UserScope, QStringLiteral("QtProject")).value(QStringLiteral("FileDialog/lastVisited")).toUrl();
+    };
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+        .setValue(QStringLiteral("FileDialog/lastVisited"), QUrl::fromLocalFile(QStringLiteral("/proc")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("canal"))).constData(), 0600), 0);
+    {
+        QFile f(path(QStringLiteral("semextensao")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+    }
+
+    openDialog();
+    EXPECT_EQ(dialog->SaveDialog1, nullptr);
+    EXPECT_TRUE(dialog->findChildren<QFileDialog *>().isEmpty()) << "no file view before a browse";
+
+    const struct {
+        QString typed;
+        QString startsIn;
+        bool visitProc;  // the user goes into /proc and cancels there
+    } browses[] = {
+        {QString(), QDir::homePath(), false},
+        {path(QStringLiteral("rel")), out.absolutePath(), true},
+        {QString(), QDir::homePath(), false},  // /proc was not remembered
+    };
+    for (const auto &b : browses) {
+        SCOPED_TRACE(b.typed.toStdString());
+        dialog->caminho->setText(b.typed);
+        QString startDir;
+        QStringList types;
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            startDir = d->directory().absolutePath();
+            auto *model = d->findChild<QFileSystemModel *>();
+            ASSERT_NE(model, nullptr);
+            if (startDir == out.absolutePath()) {
+                d->setNameFilter(QStringLiteral("* (*)"));
+                d->setFilter(d->filter() | QDir::System);  // FIFOs listed too
+                const QModelIndex folder = model->index(startDir);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(folder) >= 2; }, 5000));
+                for (const char *name : {"canal", "semextensao"}) {
+                    const QModelIndex entry = model->index(path(QString::fromLatin1(name)));
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->type(entry).isEmpty(); }, 2000)) << name;
+                    types << model->type(entry);
+                }
+            }
+            if (b.visitProc) {
+                d->setDirectory(QStringLiteral("/proc"));
+                const QModelIndex proc = model->index(QStringLiteral("/proc"));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(proc) > 0; }, 5000));
+            }
+            d->reject();
+        });
+        dialog->b_arquivo->click();
+        EXPECT_EQ(startDir, b.startsIn);
+        if (b.startsIn == out.absolutePath()) {
+            EXPECT_EQ(types, (QStringList{QStringLiteral("File"), QStringLiteral("File")}));
+        }
+        EXPECT_EQ(dialog->SaveDialog1, nullptr);
+        EXPECT_TRUE(dialog->findChildren<QFileDialog *>().isEmpty());
+        EXPECT_FALSE(remembered().toLocalFile().startsWith(QStringLiteral("/proc"))) << remembered().toString().toStdString();
+        EXPECT_EQ(dialog->caminho->text(), b.typed);
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString());
 }

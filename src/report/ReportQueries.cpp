@@ -14,6 +14,25 @@ struct Spelling {
 // otherwise be typed integer and refuse a fractional value.
 constexpr Spelling kDateParam{":%1", "cast(:%1 as date)"};
 constexpr Spelling kNumberParam{":%1", "cast(:%1 as numeric)"};
+// A number compared with an integer key column. On PostgreSQL the column must keep its own type,
+// or the planner can neither use its index nor its statistics (a column cast to numeric is
+// estimated at half a percent of the rows, whatever the value): the value becomes a bigint, and
+// null (no row) when it is not a whole number, as SQLite compares it.
+constexpr Spelling kKeyNumber{
+    ":%1",
+    "case when cast(:%1 as numeric) = trunc(cast(:%1 as numeric)) and abs(cast(:%1 as numeric)) < 1e18"
+    " then cast(cast(:%1 as numeric) as bigint) end"};
+// The optional-filter idiom: the column itself when the parameter is 0 (so a null column never
+// matches). On PostgreSQL the parameter's value is known when the statement is planned, so the
+// condition folds to one of its two arms, which the planner can estimate; "x = x" it cannot.
+constexpr Spelling kAllWhenZero{"%1 = case when %2 = 0 then %1 else %3 end",
+                                "case when %2 = 0 then %1 is not null else %1 = %3 end"};
+// The price rows of the order's weight type: dead weight when the order buys by it, else live.
+// On PostgreSQL the two cases apart, each a plain column comparison: a column compared with an
+// expression of another table is estimated at 1 in 200 rows, and the lot level with it.
+constexpr Spelling kWeightType{"lp.tipo_peso = case when o.peso_morto = 1 then 'M' else 'V' end",
+                               "(o.peso_morto = 1 and lp.tipo_peso = 'M'"
+                               " or (o.peso_morto <> 1 or o.peso_morto is null) and lp.tipo_peso = 'V')"};
 // Keys the program binds itself (slice bounds): always whole numbers.
 constexpr Spelling kKeyParam{":%1", "cast(:%1 as bigint)"};
 constexpr Spelling kCurrentCompany{"get_empresa()", "pkg_orvel.get_empresa()"};
@@ -26,9 +45,12 @@ constexpr Spelling kNoIndex{"+%1", "%1"};
 // before knowing whether the invoice has a complement at all; and it would join names and
 // invoices before putting the lines in order, so the sort would carry them.
 constexpr Spelling kJoinAfter{"cross join", "join"};
-// The orders of a slice: PostgreSQL would otherwise check them last, after reading every order
-// of the line; as an array it reads the slice's orders first and their lots by the order index.
-constexpr Spelling kSliceOrders{"l.id_ordem_compra_gado in (%1)", "l.id_ordem_compra_gado = any (array(%1))"};
+// The orders of a slice: SQLite looks them up per lot; PostgreSQL joins them to the lots right
+// away (a semi-join in the where clause is planned after all the lot level's other joins, once
+// they are more than the planner reorders freely, so it would read every lot of the period first).
+constexpr Spelling kSliceOrdersJoin{"", "join (select distinct s.id_ordem_compra_gado from orvel_pec.lote_abate s where %1) fo"
+                                        " on fo.id_ordem_compra_gado = l.id_ordem_compra_gado"};
+constexpr Spelling kSliceOrdersWhere{"  and l.id_ordem_compra_gado in (select s.id_ordem_compra_gado from orvel_pec.lote_abate s where %1)", ""};
 // Rounding to cents: PostgreSQL rounds only numeric to a number of places.
 constexpr Spelling kRound2{"round(%1, 2)", "round(cast(%1 as numeric), 2)"};
 
@@ -39,10 +61,9 @@ public:
     QString spell(const Spelling &s) const { return QString::fromLatin1(m_pg ? s.postgres : s.sqlite); }
     QString date(const char *param) const { return spell(kDateParam).arg(QLatin1String(param)); }
     QString number(const char *param) const { return spell(kNumberParam).arg(QLatin1String(param)); }
-    // The optional-filter idiom: the column itself when the parameter is 0.
+    QString key(const char *param) const { return spell(kKeyNumber).arg(QLatin1String(param)); }
     QString allWhenZero(const QString &column, const char *param) const {
-        const QString p = number(param);
-        return QStringLiteral("%1 = case when %2 = 0 then %1 else %2 end").arg(column, p);
+        return spell(kAllWhenZero).arg(column, number(param), key(param));
     }
 
 private:
@@ -139,6 +160,10 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
              .arg(sql.spell(kRound2).arg(QStringLiteral("%1 * p.aliquota_funrural / 100").arg(gross)));
     s << QStringLiteral("       coalesce(sum(lp.quantidade) * fd.valor_cabeca, 0) valor_fundesa");
     s << QStringLiteral("from orvel_pec.lote_abate l");
+    // A slice reads the whole period of every order that has a lot in it: an order's line
+    // numbers and its first slaughter day depend on all its lots.
+    const QString sliceKeys = inSlice(QStringLiteral("s.data"), QStringLiteral("s.id_ordem_compra_gado"));
+    if (slice && pg) s << sql.spell(kSliceOrdersJoin).arg(sliceKeys);
     s << QStringLiteral("join orvel_pec.ordem_compra_gado o on o.id_ordem_compra_gado = l.id_ordem_compra_gado");
     s << QStringLiteral("join orvel_pec.lote_abate_preco lp on lp.id_lote_abate = l.id_lote_abate");
     s << QStringLiteral("join orvel_pec.tipificacao_gado tg on tg.id_tipificacao_gado = lp.id_tipificacao_gado");
@@ -154,19 +179,13 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     s << QStringLiteral("left join orvel_pec.fundesa_especie fd on fd.codigo_empresa = o.codigo_empresa");
     s << QStringLiteral("                                     and fd.id_especie_gado = e.id_especie_gado");
     s << QStringLiteral("where l.data between %1 and %2").arg(sql.date("data_abate_inicial"), sql.date("data_abate_final"));
-    s << QStringLiteral("  and o.id_linha_producao = %1").arg(sql.number("id_linha_producao"));
+    s << QStringLiteral("  and o.id_linha_producao = %1").arg(sql.key("id_linha_producao"));
     s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ep.codigo_entidade"), "codigo_fornecedor"));
     s << QStringLiteral("  and o.tipo_abate = 'P'");
     s << QStringLiteral("  and lp.peso > 0");
-    s << QStringLiteral("  and lp.tipo_peso = case when o.peso_morto = 1 then 'M' else 'V' end");
+    s << QStringLiteral("  and %1").arg(sql.spell(kWeightType));
     s << QStringLiteral("  and l.data_liberacao_fat is not null");
-    // A slice reads the whole period of every order that has a lot in it: an order's line
-    // numbers and its first slaughter day depend on all its lots.
-    if (slice)
-        s << QStringLiteral("  and %1")
-                 .arg(sql.spell(kSliceOrders)
-                          .arg(QStringLiteral("select s.id_ordem_compra_gado from orvel_pec.lote_abate s where %1")
-                                   .arg(inSlice(QStringLiteral("s.data"), QStringLiteral("s.id_ordem_compra_gado")))));
+    if (slice && !pg) s << sql.spell(kSliceOrdersWhere).arg(sliceKeys);
     s << QStringLiteral("group by l.id_lote_abate, e.id_especie_gado, l.data, l.id_ordem_compra_gado, e.sexo,");
     s << QStringLiteral("         p.aliquota_funrural, fd.valor_cabeca");
     s << QStringLiteral("),");
@@ -176,42 +195,44 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     addOrderLevel(s, "ordem", false);
     addOrderLevel(s, "ordem_por_data", true);
 
-    // 3. The freight invoices of the period's orders, read once for both kinds of line: the
-    //    complementary lines start from the invoice they complement.
-    s << QStringLiteral("nota as (");
-    s << QStringLiteral("select x.id_ordem_compra_gado, x.data_abate, %1,").arg(purchaseValues("x"));
-    s << QStringLiteral("       npr.id_nota_fiscal_produtor, ne.sequencial_nota_entrada, ne.nota_entrada, ne.serie,");
-    s << QStringLiteral("       ne.codigo_fornecedor, ne.nota_complemento, ne.serie_complemento");
-    s << QStringLiteral("from ordem x");
-    s << QStringLiteral("join orvel_pec.nota_fiscal_produtor npr on npr.id_ordem_compra_gado = x.id_ordem_compra_gado");
-    s << QStringLiteral("join orvel_mat.nota_entrada_documentos nd on nd.id_nota_fiscal_produtor = npr.id_nota_fiscal_produtor");
-    s << QStringLiteral("join orvel_mat.nota_entrada ne on ne.sequencial_nota_entrada = nd.sequencial_nota_entrada");
-    s << QStringLiteral("where %1").arg(sql.allWhenZero(QStringLiteral("ne.codigo_fornecedor"), "codigo_transportador"));
-    s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.origem_frete"), "id_cidade"));
+    // 3. Freight lines: ordinary invoices on A, complementary invoices on B (from the invoice
+    //    they complement), joined by union all. Each keeps the invoice it shows (seq_linha) and
+    //    the one whose carrier and origin it shows (seq_origem). Both branches reach the invoices
+    //    from their own order rows through the tables' indexes: a join of two computed row sets
+    //    (the invoices against the day rows) is one PostgreSQL cannot estimate, and where it
+    //    guesses one row it rereads one set for every row of the other.
+    const auto invoicesOf = [&](const char *orders) {
+        s << QStringLiteral("from %1 x").arg(QLatin1String(orders));
+        s << QStringLiteral("join orvel_pec.nota_fiscal_produtor npr on npr.id_ordem_compra_gado = x.id_ordem_compra_gado");
+        s << QStringLiteral("join orvel_mat.nota_entrada_documentos nd on nd.id_nota_fiscal_produtor = npr.id_nota_fiscal_produtor");
+        s << QStringLiteral("join orvel_mat.nota_entrada ne on ne.sequencial_nota_entrada = nd.sequencial_nota_entrada");
+    };
     // An invoice whose carrier or city is missing gives no line, and must not take line 1
     // (and the order's purchase columns) with it: the check comes before the numbering.
-    s << QStringLiteral("  and exists (select 1 from orvel_mat.fornecedor f where f.codigo_fornecedor = ne.codigo_fornecedor)");
-    s << QStringLiteral("  and exists (select 1 from orvel_fin.cidade c where c.id_cidade = ne.origem_frete)");
-    s << QStringLiteral("),");
-
-    // Freight lines: ordinary invoices on A, complementary invoices on B. Each keeps the invoice
-    // it shows (seq_linha) and the one whose carrier and origin it shows (seq_origem).
+    const auto invoiceFilters = [&] {
+        s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.codigo_fornecedor"), "codigo_transportador"));
+        s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.origem_frete"), "id_cidade"));
+        s << QStringLiteral("  and exists (select 1 from orvel_mat.fornecedor f where f.codigo_fornecedor = ne.codigo_fornecedor)");
+        s << QStringLiteral("  and exists (select 1 from orvel_fin.cidade c where c.id_cidade = ne.origem_frete)");
+    };
     s << QStringLiteral("frete as (");
-    s << QStringLiteral("select n.id_ordem_compra_gado, n.data_abate, 0 complementar,");
-    s << QStringLiteral("       n.sequencial_nota_entrada seq_linha, n.sequencial_nota_entrada seq_origem,");
-    s << QStringLiteral("       n.nota_entrada, n.nota_complemento, n.id_nota_fiscal_produtor, %1").arg(purchaseValues("n"));
-    s << QStringLiteral("from nota n");
-    s << QStringLiteral("where %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("n.nota_complemento")));
-    s << QStringLiteral("  and %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("n.serie_complemento")));
+    s << QStringLiteral("select x.id_ordem_compra_gado, x.data_abate, 0 complementar,");
+    s << QStringLiteral("       ne.sequencial_nota_entrada seq_linha, ne.sequencial_nota_entrada seq_origem,");
+    s << QStringLiteral("       ne.nota_entrada, ne.nota_complemento, npr.id_nota_fiscal_produtor, %1").arg(purchaseValues("x"));
+    invoicesOf("ordem");
+    s << QStringLiteral("where %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("ne.nota_complemento")));
+    s << QStringLiteral("  and %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("ne.serie_complemento")));
+    invoiceFilters();
     s << QStringLiteral("union all");
-    s << QStringLiteral("select d.id_ordem_compra_gado, d.data_abate, 1,");
-    s << QStringLiteral("       nec.sequencial_nota_entrada, n.sequencial_nota_entrada,");
-    s << QStringLiteral("       nec.nota_entrada, nec.nota_complemento, n.id_nota_fiscal_produtor, %1").arg(purchaseValues("d"));
-    s << QStringLiteral("from nota n");
-    s << QStringLiteral("join orvel_mat.nota_entrada nec on nec.nota_complemento = n.nota_entrada");
-    s << QStringLiteral("                               and nec.serie_complemento = n.serie");
-    s << QStringLiteral("                               and nec.codigo_fornecedor = n.codigo_fornecedor");
-    s << QStringLiteral("%1 ordem_por_data d on d.id_ordem_compra_gado = n.id_ordem_compra_gado").arg(sql.spell(kJoinAfter));
+    s << QStringLiteral("select x.id_ordem_compra_gado, x.data_abate, 1,");
+    s << QStringLiteral("       nec.sequencial_nota_entrada, ne.sequencial_nota_entrada,");
+    s << QStringLiteral("       nec.nota_entrada, nec.nota_complemento, npr.id_nota_fiscal_produtor, %1").arg(purchaseValues("x"));
+    invoicesOf("ordem_por_data");
+    s << QStringLiteral("join orvel_mat.nota_entrada nec on nec.nota_complemento = ne.nota_entrada");
+    s << QStringLiteral("                               and nec.serie_complemento = ne.serie");
+    s << QStringLiteral("                               and nec.codigo_fornecedor = ne.codigo_fornecedor");
+    s << QStringLiteral("where 1 = 1");
+    invoiceFilters();
     s << QStringLiteral("),");
 
     // 4. Numbering within each order: line 1 is the lowest invoice number. Equal keys (one

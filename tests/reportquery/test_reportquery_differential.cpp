@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <iostream>
@@ -540,6 +543,81 @@ TEST_F(DifferentialTest, RandomDatabasesGiveTheReplacedStatementsRows) {
         EXPECT_GT(tieSeeds, 0u);
     }
     std::cerr << seeds.size() << " seeds, " << rows << " report rows on SQLite, " << tieSeeds << " seeds with tied rows\n";
+}
+
+// ---- PostgreSQL plans ----
+
+bool readsCte(const QJsonObject &node) {
+    if (node.value(QStringLiteral("Node Type")).toString() == QLatin1String("CTE Scan")) return true;
+    for (const QJsonValue &child : node.value(QStringLiteral("Plans")).toArray())
+        if (readsCte(child.toObject())) return true;
+    return false;
+}
+
+// Nested loops with a CTE scan on both sides: one computed row set read again for every row of
+// another, the join that took minutes where the planner guessed one row.
+void nestedLoopsOverTwoCtes(const QJsonObject &node, QStringList &found) {
+    const QJsonArray children = node.value(QStringLiteral("Plans")).toArray();
+    if (node.value(QStringLiteral("Node Type")).toString() == QLatin1String("Nested Loop") && children.size() == 2 &&
+        readsCte(children[0].toObject()) && readsCte(children[1].toObject()))
+        found << QString::fromUtf8(QJsonDocument(node).toJson(QJsonDocument::Compact)).left(600);
+    for (const QJsonValue &child : children) nestedLoopsOverTwoCtes(child.toObject(), found);
+}
+
+// The plan PostgreSQL makes for the statement with these parameters bound as the module binds them.
+QJsonObject postgresPlan(Backend &b, RelatorioScope scope, const Filters &f, const std::vector<std::pair<QDate, qint64>> &slice) {
+    db::Query q;
+    q.setDatabaseName(b.database->DatabaseName());
+    setRelatorioStatement(q, b.driver, scope);
+    q.SQL().Insert(0, QStringLiteral("explain (format json)"));
+    bindFilters(q, f);
+    if (scope == RelatorioScope::Slice) {
+        q.ParamByName(QStringLiteral("fatia_data_inicial")).setAsDate(slice.front().first);
+        q.ParamByName(QStringLiteral("fatia_ordem_inicial")).setAsInteger(slice.front().second);
+        q.ParamByName(QStringLiteral("fatia_data_final")).setAsDate(slice.back().first);
+        q.ParamByName(QStringLiteral("fatia_ordem_final")).setAsInteger(slice.back().second);
+    }
+    q.Open();
+    const QJsonDocument plan = QJsonDocument::fromJson(q.value(0).toString().toUtf8());
+    return plan.array().at(0).toObject().value(QStringLiteral("Plan")).toObject();
+}
+
+TEST_F(DifferentialTest, PostgresNeverJoinsTwoComputedRowSetsByNestedLoop) {
+    Backend *pg = nullptr;
+    for (Backend &b : s_backends)
+        if (b.driver == db::Driver::PostgreSQL) pg = &b;
+    if (!pg) GTEST_SKIP() << "no PostgreSQL test cluster";
+    for (unsigned seed : {1u, 2u, 3u}) {
+        const Data d = Generator(seed).make();
+        load(d.statements);
+        // Statistics, as any database that has been queried for a while has them.
+        pg->exec(QStringLiteral("analyze"));
+        // The period's (date, order) keys in order: slices of one lot, of the first half, of all.
+        std::vector<std::pair<QDate, qint64>> keys;
+        {
+            db::Query q;
+            q.setDatabaseName(pg->database->DatabaseName());
+            q.SQL().Add(QStringLiteral("select data, id_ordem_compra_gado from orvel_pec.lote_abate where data between "
+                                       "'2024-03-01' and '2024-03-31' and id_ordem_compra_gado is not null order by 1, 2"));
+            for (q.Open(); !q.Eof(); q.Next()) keys.push_back({q.Fields(0).AsDate(), q.Fields(1).AsInteger()});
+        }
+        ASSERT_GT(keys.size(), 4u) << "seed " << seed;
+        const std::vector<std::vector<std::pair<QDate, qint64>>> slices = {
+            {keys.front()}, {keys.begin(), keys.begin() + long(keys.size() / 2)}, keys};
+        std::mt19937 rng(seed);
+        for (const auto &[name, f] : filterSets(d, rng)) {
+            const std::string what = "seed " + std::to_string(seed) + ", " + name;
+            QStringList found;
+            nestedLoopsOverTwoCtes(postgresPlan(*pg, RelatorioScope::Whole, f, {}), found);
+            EXPECT_TRUE(found.isEmpty()) << what << ", whole statement:\n" << found.join(QLatin1Char('\n')).toStdString();
+            for (const auto &slice : slices) {
+                found.clear();
+                nestedLoopsOverTwoCtes(postgresPlan(*pg, RelatorioScope::Slice, f, slice), found);
+                EXPECT_TRUE(found.isEmpty()) << what << ", slice of " << slice.size() << " lots:\n"
+                                             << found.join(QLatin1Char('\n')).toStdString();
+            }
+        }
+    }
 }
 
 // Small data sets that once showed a difference, each on top of one order: company 1 buying

@@ -15,7 +15,10 @@ HostConnection::HostConnection(const QString &target) {
         switch (erpdb::targetKind(target)) {
         case erpdb::TargetKind::SQLite: openSqlite(target); break;
         case erpdb::TargetKind::PostgreSQL: openPostgres(target); break;
-        default: throw HostError{QStringLiteral("not a database target: \"%1\"").arg(target)};
+        default: {
+            const QString why = db::targetRefusal(target);
+            throw HostError{why.isEmpty() ? QStringLiteral("not a database target: \"%1\"").arg(erpdb::displayTarget(target)) : why};
+        }
         }
     } catch (...) {
         close();  // no destructor runs for a constructor that throws

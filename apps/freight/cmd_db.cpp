@@ -11,6 +11,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "db/Types.h"
+#include "db/PgConnect.h"
 #include "erpdb/ErpDb.h"
 
 namespace {
@@ -72,7 +73,7 @@ int runInit(const QStringList &args) {
     if (const auto rc = cli::parse(p, kInit, args)) return *rc;
     if (p.positionalArguments().size() != 1) return cli::usage(kInit);
     const QString target = p.positionalArguments().first();
-    if (erpdb::targetKind(target) == erpdb::TargetKind::Invalid) return failure(kInit, QStringLiteral("no database named"));
+    if (erpdb::targetKind(target) == erpdb::TargetKind::Invalid) return failure(kInit, db::targetRefusal(target));
     try {
         erpdb::createSchema(target);
     } catch (const db::Error &e) {
@@ -146,7 +147,7 @@ int runDemo(const QStringList &args) {
     }
     if (p.positionalArguments().size() != 1) return cli::usage(kDemo);
     const QString target = p.positionalArguments().first();
-    if (erpdb::targetKind(target) == erpdb::TargetKind::Invalid) return failure(kDemo, QStringLiteral("no database named"));
+    if (erpdb::targetKind(target) == erpdb::TargetKind::Invalid) return failure(kDemo, db::targetRefusal(target));
 
     erpdb::DemoSummary s;
     try {

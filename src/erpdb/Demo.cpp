@@ -15,6 +15,7 @@
 #include "db/Types.h"
 #include "erpdb/DemoModel.h"
 #include "files/OutputFile.h"
+#include "db/PgConnect.h"
 #include "erpdb/ErpDb.h"
 #include "erpdb/Internal.h"
 
@@ -314,7 +315,7 @@ DemoSummary generateDemo(const QString &target, int orders, quint64 seed, QDate 
     s.target = shown;
     try {
         switch (targetKind(target)) {
-        case TargetKind::Invalid: throw db::Error(QStringLiteral("no database named"));
+        case TargetKind::Invalid: throw db::Error(db::targetRefusal(target));
         case TargetKind::SQLite: s.rows = detail::writeSqlite(target.trimmed(), model, progress); break;
         case TargetKind::PostgreSQL: s.rows = detail::writePostgres(target.trimmed(), model, progress); break;
         }

@@ -271,7 +271,7 @@ QStringList schemaNames() {
 
 TargetKind targetKind(const QString &target) {
     const QString t = target.trimmed();
-    if (t.isEmpty()) return TargetKind::Invalid;
+    if (!db::targetRefusal(t).isEmpty()) return TargetKind::Invalid;  // empty, or a mistyped URI
     if (t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
         t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
         return TargetKind::PostgreSQL;
@@ -282,7 +282,7 @@ TargetKind targetKind(const QString &target) {
 }
 
 QString displayTarget(const QString &target) {
-    if (targetKind(target) != TargetKind::PostgreSQL) return target.trimmed();
+    if (targetKind(target) != TargetKind::PostgreSQL) return db::maskSecrets(target.trimmed(), target);
     return db::displayTarget(target);
 }
 
@@ -325,7 +325,7 @@ void createSchema(const QString &target) {
         return db::Error(QStringLiteral("Cannot create the ERP schema in \"%1\": %2").arg(shown, why));
     };
     switch (targetKind(target)) {
-    case TargetKind::Invalid: throw db::Error(QStringLiteral("No database named: the target is empty"));
+    case TargetKind::Invalid: throw db::Error(QStringLiteral("Cannot create the ERP schema: %1").arg(db::targetRefusal(target)));
     case TargetKind::SQLite: {
         const QString dir = target.trimmed();
         const bool existed = QFileInfo::exists(dir);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <unistd.h>
 #include <QTimeZone>
 #include <memory>
 
@@ -458,6 +460,52 @@ TEST_P(DbTest, ConnectErrorNamesTargetButNeverThePassword) {
         EXPECT_FALSE(e.message().contains(QStringLiteral("Sekret"))) << e.what();
     }
     EXPECT_FALSE(other.Connected());
+}
+
+// The server's own texts echo a database name that is itself a connection string.
+TEST_P(DbTest, ServerMessagesNeverShowASecretNestedInTheTarget) {
+    if (!pg()) GTEST_SKIP() << "PostgreSQL only";
+    const QString nested[] = {QStringLiteral(" dbname='postgresql://pwuser:Sekret99@/erp'"),
+                              QStringLiteral(" dbname='host=x password=Sekret99 dbname=erp'")};
+    for (const QString &n : nested) {
+        db::Database other;
+        other.setDatabaseName(QStringLiteral("Nested"));
+        other.Params().setValues(QStringLiteral("SERVER NAME"), m_pg->adminConninfo() + n);
+        try {
+            other.Open();
+            ADD_FAILURE() << "no error";
+        } catch (const db::Error &e) {
+            EXPECT_FALSE(e.message().contains(QStringLiteral("Sekret99"))) << e.what();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("does not exist"))) << e.what();
+            EXPECT_FALSE(e.message().contains(QLatin1Char('\n'))) << e.what();
+        }
+    }
+}
+
+// The server's notices never reach standard error; a warning that comes before the link breaks
+// is told within the one-line failure.
+TEST_P(DbTest, ServerNoticesStayOffStandardErrorAndExplainTheFailure) {
+    if (!pg()) GTEST_SKIP() << "PostgreSQL only";
+    QTemporaryFile captured;
+    ASSERT_TRUE(captured.open());
+    fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(captured.handle(), STDERR_FILENO);
+    QString failure;
+    try {
+        exec(QStringLiteral("DO $$BEGIN RAISE NOTICE 'just saying'; RAISE WARNING 'mind the gap'; END$$"));
+        exec(QStringLiteral("DO $$BEGIN RAISE WARNING 'shutting down now'; "
+                            "PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5); END$$"));
+    } catch (const db::Error &e) {
+        failure = e.message();
+    }
+    fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    EXPECT_EQ(QString::fromUtf8(captured.readAll()), QString());
+    EXPECT_TRUE(failure.contains(QStringLiteral("shutting down now"))) << failure.toStdString();
+    EXPECT_FALSE(failure.contains(QStringLiteral("mind the gap"))) << failure.toStdString();
+    EXPECT_FALSE(failure.contains(QLatin1Char('\n'))) << failure.toStdString();
 }
 
 // ---- connection ownership ----
@@ -934,6 +982,13 @@ TEST(DbTargets, PasswordsNeverShowInTargetsOrErrors) {
         {"host=127.0.0.1 port=1 dbname=erp", "Other-Sekret", "Other-Sekret", "127.0.0.1"},
         {"host=127.0.0.1 port=1 dbname=erp user=o", "o", "Cann***t", "Cannot open database"},
         {"host=127.0.0.1 port=1 dbname=erp password=o", "", "***pen", "Cannot open database"},
+        {"host=127.0.0.1 port=1 dbname='host=x password=Sekret99 dbname=erp'", "", "Sekret99", "127.0.0.1"},
+        {"host=127.0.0.1 port=1 dbname='postgresql://ana:Sek%72et99@/erp'", "", "Sekret99", "127.0.0.1"},
+        {"postgresql:/ana:Sekret99@/erp", "", "Sekret99", "mistyped PostgreSQL connection URI"},
+        {"postgresql//ana:Sekret99@/erp", "", "Sekret99", "mistyped PostgreSQL connection URI"},
+        {"postgres:ana:Sekret99@db1/erp", "", "Sekret99", "mistyped PostgreSQL connection URI"},
+        {"pgsql://ana:Sekret99@db1/erp", "", "Sekret99", "mistyped PostgreSQL connection URI"},
+        {"/no/such/folder password=Sekret99", "", "Sekret99", "neither an existing directory"},
     };
     for (const Case &c : cases) {
         const QString target = QString::fromUtf8(c.target);
@@ -948,6 +1003,29 @@ TEST(DbTargets, PasswordsNeverShowInTargetsOrErrors) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.shows))) << c.target << ": " << e.what();
         }
     }
+    // Texts that echo a target, the server's among them, lose its secrets however nested.
+    const struct {
+        const char *target, *text, *expected;
+    } echoes[] = {
+        {"host=h user=u dbname='postgresql://pwuser:Sekret99@/erp'",
+         "FATAL:  database \"postgresql://pwuser:Sekret99@/erp\" does not exist",
+         "FATAL:  database \"postgresql://pwuser:***@/erp\" does not exist"},
+        {"host=h dbname='host=x password=Sekret99 dbname=erp'",
+         "FATAL:  database \"host=x password=Sekret99 dbname=erp\" does not exist",
+         "FATAL:  database \"host=x password=*** dbname=erp\" does not exist"},
+        {"host=h password='Sek ret99'", "role \"Sek ret99\" does not exist", "role \"***\" does not exist"},
+        {"", "cannot open postgresql//ana:Sekret99@db1/erp", "cannot open postgresql//ana:***@db1/erp"},
+        {"", "a plain message: 10:30 at home", "a plain message: 10:30 at home"},
+    };
+    for (const auto &e : echoes)
+        EXPECT_EQ(db::maskSecrets(QString::fromUtf8(e.text), QString::fromUtf8(e.target)), QString::fromUtf8(e.expected));
+    // Mistyped URIs are never folder names; folders that only look a little like one are.
+    for (const char *t : {"postgresql:/u:p@/erp", "postgresql//u:p@h/erp", "POSTGRES:u@h", "pgsql://h/erp", "postgresql:\\\\h"})
+        EXPECT_TRUE(db::isMistypedUri(QString::fromUtf8(t))) << t;
+    for (const char *t : {"/srv/erp", "erp-data", "postgres_backup", "./postgresql/erp", "postgresql/erp", "dados:2024",
+                          "postgresql://u@h/erp", "host=h"})
+        EXPECT_FALSE(db::isMistypedUri(QString::fromUtf8(t))) << t;
+
     // What a target keeps: every option but the password, usable as a connection string.
     EXPECT_EQ(db::displayTarget(QStringLiteral("postgresql://ana:pw@db1:5433/erp?sslmode=require")),
               QStringLiteral("user=ana password=*** dbname=erp host=db1 port=5433 sslmode=require"));

@@ -38,7 +38,8 @@ std::unique_ptr<Backend> openTarget(const QString &target, const QString &user, 
                                     int lockTimeoutSeconds) {
     const QString shown = displayTarget(target);
     auto fail = [&](const QString &why, const Error &cause = Error(QString())) {
-        return cause.reworded(QStringLiteral("Cannot open database \"%1\": %2").arg(shown, why));
+        return cause.reworded(
+            maskSecrets(QStringLiteral("Cannot open database \"%1\": %2").arg(shown, why), target, {password}));
     };
     switch (driverOfTarget(target)) {
     case Driver::SQLite:
@@ -56,6 +57,7 @@ std::unique_ptr<Backend> openTarget(const QString &target, const QString &user, 
     case Driver::None: break;
     }
     if (target.trimmed().isEmpty()) throw Error(QStringLiteral("No database named: the server name is empty"));
+    if (isMistypedUri(target)) throw Error(QStringLiteral("Cannot open database: %1").arg(targetRefusal(target)));
     throw fail(QStringLiteral("neither an existing directory nor a PostgreSQL connection string"));
 }
 

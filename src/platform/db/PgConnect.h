@@ -5,6 +5,7 @@
 // for a target libpq cannot read.
 
 #include <QString>
+#include <QStringList>
 
 struct pg_conn;
 
@@ -17,6 +18,25 @@ constexpr int kDefaultLockTimeoutSeconds = 30;
 // string rebuilt as key=value options from libpq's parse, the password shown as ***; a string
 // libpq cannot parse as a placeholder that says so.
 QString displayTarget(const QString &target);
+
+// Every secret a target carries however it is written: the password options libpq reads (also
+// inside a database name that is itself a connection string), and whatever stands as the
+// password of a URI's user:password@ or of a password=value pair, as written and decoded.
+QStringList targetSecrets(const QString &target);
+
+// The one masking of every text that may carry a target (shown targets, libpq's and the
+// server's messages, our errors): each secret of `target` and `more` (three letters or more)
+// becomes ***, and so does anything shaped like a URI password or a password=value pair.
+QString maskSecrets(const QString &text, const QString &target = {}, const QStringList &more = {});
+
+// A target meant as a PostgreSQL URI but mistyped (postgresql:/u:p@h/db, postgresql//u:p@h/db,
+// pgsql://...): never taken for a directory.
+bool isMistypedUri(const QString &target);
+// Why a target cannot be used at all (empty, a mistyped URI), its secrets masked; empty when
+// it can.
+QString targetRefusal(const QString &target);
+// The kind of fault when libpq cannot parse a PostgreSQL target; empty when it can.
+QString targetParseFault(const QString &target);
 
 // Connects to `target` (URI or key=value; `user`/`password` override the target's own) with
 // UTF-8 and ISO dates; lockTimeoutSeconds > 0 bounds every wait on a lock. Throws db::Error

@@ -49,7 +49,21 @@ struct PgShared {
     PGconn *conn = nullptr;
     PgResult *streaming = nullptr;  // the result whose rows are still arriving
     int lockTimeout = 0;            // seconds, 0: none set by us
+    QStringList secrets;            // of the connection's target, masked in every message
+    QString lastWarning;            // the server's last warning, told with the failure it explains
 };
+
+void dropNotice(void *, const char *) {}
+
+// Server notices never go to standard error: a warning is kept to explain the failure that
+// usually follows it (an immediate shutdown warns before the link breaks).
+void keepNotice(void *arg, const char *message) {
+    auto *shared = static_cast<PgShared *>(arg);
+    QString text = QString::fromUtf8(message ? message : "").trimmed();
+    if (!text.startsWith(QLatin1String("WARNING:"))) return;
+    text = text.mid(8).trimmed();
+    shared->lastWarning = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+}
 
 // The error of a failed result, or of the connection when there is no result to ask; a lock
 // wait that ran out says so in plain words.
@@ -57,7 +71,13 @@ Error pgError(const PGresult *r, const PgShared &shared) {
     QString text = r ? trimmed(PQresultErrorMessage(r)) : QString();
     QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
     if (text.isEmpty()) text = trimmed(PQerrorMessage(shared.conn));
-    if (code.isEmpty() && (!shared.conn || PQstatus(shared.conn) != CONNECTION_OK)) code = kConnectionFailure;
+    const bool broken = !shared.conn || PQstatus(shared.conn) != CONNECTION_OK;
+    if (code.isEmpty() && broken) code = kConnectionFailure;
+    // One line: libpq's own texts run over several.
+    text = text.simplified();
+    if (broken && !shared.lastWarning.isEmpty() && !text.contains(shared.lastWarning))
+        text += QStringLiteral(" (the server said: %1)").arg(shared.lastWarning);
+    text = maskSecrets(text, {}, shared.secrets);
     if (shared.lockTimeout > 0 && code == QLatin1String("55P03"))
         text = QStringLiteral("Gave up after waiting %1 s for data another session keeps locked; try again later (%2)")
                    .arg(shared.lockTimeout)
@@ -245,6 +265,11 @@ public:
     PgBackend(PGconn *conn, bool own, int lockTimeout = 0) : m_shared(std::make_shared<PgShared>()), m_own(own) {
         m_shared->conn = conn;
         m_shared->lockTimeout = lockTimeout;
+        if (const char *pw = PQpass(conn); pw && *pw) m_shared->secrets << QString::fromUtf8(pw);
+        if (const char *name = PQdb(conn)) m_shared->secrets << targetSecrets(QString::fromUtf8(name));
+        // A host's connection keeps the host's notice processor: libpq cannot hand back the
+        // argument it was set with, so it could not be put back.
+        if (own) PQsetNoticeProcessor(conn, keepNotice, m_shared.get());
     }
     ~PgBackend() override {
         if (m_shared->streaming) m_shared->streaming->drainIntoBuffer();
@@ -393,6 +418,7 @@ private:
     void makeIdle() {
         if (!m_shared->conn) throw pgError(QStringLiteral("The database connection was closed"), kNoConnection);
         if (m_shared->streaming) m_shared->streaming->drainIntoBuffer();
+        m_shared->lastWarning.clear();  // a warning explains only the statement it came with
     }
 
     std::shared_ptr<PgShared> m_shared;
@@ -419,94 +445,14 @@ std::unique_ptr<Backend> adoptPostgres(void *handle) {
     return std::make_unique<PgBackend>(conn, false);
 }
 
-namespace {
-
-struct ParsedTarget {
-    PQconninfoOption *options = nullptr;
-    QString reason;  // why libpq cannot read it, in our words
-    ~ParsedTarget() {
-        if (options) PQconninfoFree(options);
-    }
-};
-
-// libpq's parse errors quote the faulty part of the target, which may be a password: only
-// the kind of fault is passed on.
-QString parseFault(const char *libpqMessage) {
-    static const char *const kinds[] = {
-        "invalid IPv6 host address", "end of string reached when looking for matching \"]\"",
-        "unterminated quoted string", "invalid percent-encoded token", "forbidden value %00",
-        "invalid URI query parameter", "invalid connection option", "extra key/value separator",
-        "unexpected spaces found", "missing \"=\"", "invalid URI", "unexpected character",
-    };
-    const QByteArray m(libpqMessage ? libpqMessage : "");
-    for (const char *k : kinds)
-        if (m.contains(k)) return QString::fromLatin1(k);
-    return QStringLiteral("not a connection string libpq can read");
-}
-
-void parseTarget(const QString &target, ParsedTarget &out) {
-    char *err = nullptr;
-    out.options = PQconninfoParse(target.toUtf8().constData(), &err);
-    if (!out.options) out.reason = parseFault(err);
-    if (err) PQfreemem(err);
-}
-
-QString quotedValue(const QString &v) {
-    bool plain = !v.isEmpty();
-    for (QChar c : v)
-        if (c.isSpace() || c == QLatin1Char('\'') || c == QLatin1Char('\\')) plain = false;
-    if (plain) return v;
-    QString q = v;
-    q.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    q.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
-
-bool isSecret(const char *keyword) { return qstrcmp(keyword, "password") == 0; }
-
-// Drops the lines of a libpq message that hold one of the secrets, whole: replacing the
-// secret inside a line mangles the text. One or two letters occur in any text and tell nothing.
-QString withoutSecrets(const QString &message, const QStringList &secrets) {
-    QStringList kept;
-    for (const QString &line : message.split(QLatin1Char('\n'))) {
-        bool holds = false;
-        for (const QString &s : secrets)
-            if (s.size() >= 3 && line.contains(s)) holds = true;
-        if (!holds) kept << line;
-    }
-    QString out = kept.join(QLatin1Char('\n')).trimmed();
-    return out.isEmpty() ? QStringLiteral("the connection failed") : out;
-}
-
-}  // namespace
-
-QString displayTarget(const QString &target) {
-    const QString t = target.trimmed();
-    if (driverOfTarget(t) != Driver::PostgreSQL) return t;
-    ParsedTarget parsed;
-    parseTarget(t, parsed);
-    if (!parsed.options) return QStringLiteral("<unreadable PostgreSQL connection string>");
-    QStringList parts;
-    for (const PQconninfoOption *o = parsed.options; o->keyword; ++o) {
-        if (!o->val) continue;
-        QString value = QString::fromUtf8(o->val);
-        if (isSecret(o->keyword)) value = QStringLiteral("***");
-        // A database name may itself be a connection string.
-        else if (qstrcmp(o->keyword, "dbname") == 0 && driverOfTarget(value) == Driver::PostgreSQL) value = displayTarget(value);
-        parts << QString::fromLatin1(o->keyword) + QLatin1Char('=') + quotedValue(value);
-    }
-    return parts.join(QLatin1Char(' '));
-}
-
 pg_conn *connectPostgres(const QString &target, const QString &user, const QString &password, int lockTimeoutSeconds) {
     const QString t = target.trimmed();
     auto fail = [](const QString &why, const QString &code = kCannotConnect) { return pgError(why, code); };
-    ParsedTarget parsed;
-    parseTarget(t, parsed);
-    if (!parsed.options) throw fail(QStringLiteral("the connection string is malformed (%1)").arg(parsed.reason));
-    QStringList secrets{password};
-    for (const PQconninfoOption *o = parsed.options; o->keyword; ++o)
-        if (isSecret(o->keyword) && o->val) secrets << QString::fromUtf8(o->val);
+    const QString malformed = targetParseFault(t);
+    if (!malformed.isEmpty()) throw fail(QStringLiteral("the connection string is malformed (%1)").arg(malformed));
+    // Server texts may echo any part of the target, a database name that is itself a
+    // connection string included.
+    auto masked = [&](const char *text) { return maskSecrets(trimmed(text).simplified(), t, {password}); };
 
     const QByteArray ci = t.toUtf8(), u = user.toUtf8(), pw = password.toUtf8();
     std::vector<const char *> keys{"dbname", "client_encoding", "fallback_application_name"};
@@ -517,8 +463,9 @@ pg_conn *connectPostgres(const QString &target, const QString &user, const QStri
     vals.push_back(nullptr);
     PGconn *conn = PQconnectdbParams(keys.data(), vals.data(), 1);
     if (!conn) throw fail(QStringLiteral("out of memory"));
+    PQsetNoticeProcessor(conn, dropNotice, nullptr);  // never raw server text on standard error
     if (PQstatus(conn) != CONNECTION_OK) {
-        const QString msg = withoutSecrets(trimmed(PQerrorMessage(conn)), secrets);
+        const QString msg = masked(PQerrorMessage(conn));
         PQfinish(conn);
         throw fail(msg);
     }
@@ -528,7 +475,7 @@ pg_conn *connectPostgres(const QString &target, const QString &user, const QStri
     if (lockTimeoutSeconds > 0) setup += "; SET lock_timeout = " + QByteArray::number(qint64(lockTimeoutSeconds) * 1000);
     PGresult *r = PQexec(conn, setup.constData());
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    const QString msg = ok ? QString() : withoutSecrets(trimmed(PQresultErrorMessage(r)), secrets);
+    const QString msg = ok ? QString() : masked(PQresultErrorMessage(r));
     const QString code = ok ? QString() : QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
     PQclear(r);
     if (!ok) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/PgConnect.h"
+#include "db/SqliteHook.h"
 #include "db/Types.h"
 #include "erpdb/ErpDb.h"
 
@@ -81,6 +82,8 @@ QString HostConnection::run(const char *sqlite, const char *postgres, const QStr
 
 void HostConnection::openSqlite(const QString &dir) {
     if (sqlite3_open(":memory:", &m_lite) != SQLITE_OK) throw HostError{QStringLiteral("cannot open SQLite")};
+    // The module works on this connection: it waits for other hosts' locks as its own do.
+    sqlite3_busy_timeout(m_lite, db::kSqliteBusyTimeoutMs);
     for (const QString &schema : erpdb::schemaNames()) {
         const QString file = QDir(dir).absoluteFilePath(schema + QStringLiteral(".db"));
         if (!QFileInfo::exists(file)) throw HostError{QStringLiteral("%1: no ERP database here (missing %2.db)").arg(dir, schema)};

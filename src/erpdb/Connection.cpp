@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "db/PgConnect.h"
+#include "db/SqliteHook.h"
 #include "db/Types.h"
 #include "erpdb/ErpDb.h"
 #include "erpdb/Internal.h"
@@ -49,7 +50,7 @@ sqlite3 *openSqliteLayout(const QString &dirPath) {
         sqlite3_close_v2(conn);
         throw db::Error(QStringLiteral("out of memory"));
     }
-    sqlite3_busy_timeout(conn, 5000);
+    sqlite3_busy_timeout(conn, db::kSqliteBusyTimeoutMs);
     for (const QString &schema : schemaNames()) {
         const QByteArray file = dir.absoluteFilePath(schema + QStringLiteral(".db")).toUtf8();
         sqlite3_stmt *st = nullptr;

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "db/Database.h"
 #include "db/Query.h"
 #include "erpdb/ErpDb.h"
@@ -41,6 +44,21 @@ qint64 sessionRows(const QString &target) {
     q.SQL().Add(QStringLiteral("SELECT count(*) FROM orvel.orvel_session"));
     q.Open();
     return q.Fields(0).AsInteger();
+}
+
+// The production line the filter window opens on for a company: its first active slaughter line.
+QString firstLineOf(const QString &target, int company) {
+    db::Database database;
+    database.setDatabaseName(QStringLiteral("Check"));
+    database.Params().setValues(QStringLiteral("SERVER NAME"), target);
+    database.Open();
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Check"));
+    q.SQL().Add(QStringLiteral("SELECT descricao FROM orvel_pcp.linha_producao WHERE codigo_empresa = :c AND ativa = 1 "
+                               "AND tipo_processo = 'M' ORDER BY descricao"));
+    q.ParamByName(QStringLiteral("c")).setAsInteger(company);
+    q.Open();
+    return q.Eof() ? QString() : q.Fields(0).AsString();
 }
 
 class FreightViewTest : public ::testing::Test {
@@ -89,19 +107,8 @@ TEST_F(FreightViewTest, ModalWindowPreviewsAndClosesInEachLanguage) {
 TEST_F(FreightViewTest, TheHostsCompanyIsCurrentInTheModule) {
     for (int company : {1, 2}) {
         SCOPED_TRACE(company);
-        db::Database database;
-        database.setDatabaseName(QStringLiteral("Check"));
-        database.Params().setValues(QStringLiteral("SERVER NAME"), target);
-        database.Open();
-        db::Query q;
-        q.setDatabaseName(QStringLiteral("Check"));
-        q.SQL().Add(QStringLiteral("SELECT descricao FROM orvel_pcp.linha_producao WHERE codigo_empresa = :c AND ativa = 1 "
-                                   "AND tipo_processo = 'M' ORDER BY descricao"));
-        q.ParamByName(QStringLiteral("c")).setAsInteger(company);
-        q.Open();
-        ASSERT_FALSE(q.Eof());
-        const QString expected = q.Fields(0).AsString();
-        q.Close();
+        const QString expected = firstLineOf(target, company);
+        ASSERT_FALSE(expected.isEmpty());
         const ViewRun r = freightView({QStringLiteral("--database"), target, QStringLiteral("--company"),
                                        QString::number(company)},
                                       env(dir->filePath(QStringLiteral("shots-company"))));
@@ -150,6 +157,46 @@ TEST_F(FreightViewTest, WithoutADisplayWritesThePdfAndSaysWhere) {
     const QString pdf = QDir(work.path()).filePath(QStringLiteral("freight-statement.pdf"));
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(pdf));
     EXPECT_GT(QFileInfo(pdf).size(), 2000);
+}
+
+// Four hosts started at once on one SQLite database: each writes its session rows while the
+// others read and delete theirs; lock waits take turns instead of failing at once. Then four
+// `freight view` without a display, each writing its PDF in its own folder.
+TEST_F(FreightViewTest, FourWindowsStartedAtOnceAllOpen) {
+    struct Run {
+        std::unique_ptr<QProcess> p = std::make_unique<QProcess>();
+        std::unique_ptr<QTemporaryDir> work = std::make_unique<QTemporaryDir>();
+    };
+    std::vector<Run> hosts(4);
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        hosts[i].p->setProcessEnvironment(env(dir->filePath(QStringLiteral("shots-four-%1").arg(i))));
+        hosts[i].p->start(QStringLiteral(FREIGHT_VIEW_AUTORUN_EXE),
+                          {QStringLiteral("view"), QStringLiteral("--database"), target, QStringLiteral("--company"),
+                           QString::number(i % 2 + 1)});
+    }
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        QProcess &h = *hosts[i].p;
+        ASSERT_TRUE(h.waitForFinished(240000)) << "freight view did not end";
+        EXPECT_EQ(h.exitCode(), 0) << h.readAllStandardError().toStdString();
+        // Each window works for its own host's company, whatever the others left meanwhile.
+        const QString out = QString::fromUtf8(h.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QStringLiteral("line: ") + firstLineOf(target, int(i % 2 + 1)))) << out.toStdString();
+    }
+    EXPECT_EQ(sessionRows(target), 0);
+
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) noDisplay.remove(QString::fromLatin1(v));
+    std::vector<Run> views(4);
+    for (Run &v : views) {
+        v.p->setProcessEnvironment(noDisplay);
+        v.p->setWorkingDirectory(v.work->path());
+        v.p->start(QStringLiteral(FREIGHT_EXE), {QStringLiteral("view"), QStringLiteral("--database"), target});
+    }
+    for (Run &v : views) {
+        ASSERT_TRUE(v.p->waitForFinished(240000)) << "freight view did not end";
+        EXPECT_EQ(v.p->exitCode(), 0) << v.p->readAllStandardError().toStdString();
+        EXPECT_GT(QFileInfo(QDir(v.work->path()).filePath(QStringLiteral("freight-statement.pdf"))).size(), 2000);
+    }
 }
 
 }  // namespace

@@ -458,7 +458,7 @@ std::unique_ptr<Backend> openSqliteDirectory(const QString &dir, const QString &
         throw e;
     }
     auto backend = std::make_unique<SqliteBackend>(db, true);  // closes on every failure below
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kSqliteBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
 
     for (const QString &schema : layout.schemas) {

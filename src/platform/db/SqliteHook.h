@@ -10,6 +10,11 @@ struct sqlite3;
 
 namespace db {
 
+// How long a statement on any SQLite connection of ours (the module's, the demo's, the host's
+// that `freight view` opens) waits for another process's lock before it fails as "database is
+// locked": several windows and reports started at once take their turns.
+constexpr int kSqliteBusyTimeoutMs = 5000;
+
 // Called once per connection: right after the layer opened its own connection (user = the
 // "USER NAME" parameter, else the operating-system user), or when it adopts a host's handle
 // (user empty: the host already registered what it needed; keep that user if there is one).

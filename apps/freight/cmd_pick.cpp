@@ -29,7 +29,8 @@ const cli::Command kCommand{
                    "Variant 1 runs the statement as written; with --search it must compare a column with the "
                    "parameter :WordSearch (LIKE :WordSearch), which the dialog fills with the search pattern. "
                    "Variants 5 and 2 wrap the statement as a sub-query and search the column chosen in the dialog.\n"
-                   "Exit status: 0 a row was accepted, 1 cancelled, 2 bad input or a refused statement."),
+                   "Exit status: 0 a row was accepted, 1 cancelled or nothing to print (the list was empty, or the row's "
+                   "column is null), 2 bad input or a refused statement."),
     {
         {{QStringLiteral("database")}, QStringLiteral("TARGET"),
          QStringLiteral("The ERP database: a directory (SQLite) or a PostgreSQL connection string. Default: the demo "
@@ -171,7 +172,8 @@ int runPickCommand(const QStringList &args) {
         DataModule_Library->Database1->Params().setValues(QStringLiteral("SERVER NAME"), target);
         DataModule_Library->Database1->Open();
         const Picked p = pick(o);
-        if (p.accepted) {
+        // Null (an empty list, a null column) is no answer, told apart from a row as a cancel is.
+        if (p.accepted && !p.value.isNull()) {
             QTextStream(stdout) << asText(p.value) << '\n';
             rc = 0;
         } else {

@@ -165,6 +165,12 @@ TF_Erro::TF_Erro(QWidget *owner) : QDialog(owner) {
                        QStringLiteral("Cerrar"), QStringLiteral("Close"));
     siLang_F_Erro->addString(QStringLiteral("Erro desconhecido"), QStringLiteral("Error desconocido"),
                              QStringLiteral("Unknown error"));
+    siLang_F_Erro->addString(QStringLiteral("****** Mensagem Exibida ******"),
+                             QStringLiteral("****** Mensaje Mostrado ******"),
+                             QStringLiteral("****** Message Shown ******"));
+    siLang_F_Erro->addString(QStringLiteral("****** Mensagem Técnica ******"),
+                             QStringLiteral("****** Mensaje Técnico ******"),
+                             QStringLiteral("****** Technical Message ******"));
 }
 
 TF_Erro::~TF_Erro() {
@@ -188,10 +194,10 @@ QString TF_Erro::TextoTecnico() const {
     QString shown = Memo1->toPlainText();
     shown.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     const QStringList lines = {
-        QStringLiteral("****** Mensagem Exibida ******"),
+        siLang_F_Erro->text(QStringLiteral("****** Mensagem Exibida ******")),
         shown,
         QString(),
-        QStringLiteral("****** Mensagem Técnica ******"),
+        siLang_F_Erro->text(QStringLiteral("****** Mensagem Técnica ******")),
         sMensagemTecnica,
     };
     QString text;

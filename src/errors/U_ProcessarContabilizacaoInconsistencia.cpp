@@ -18,6 +18,7 @@
 #include "errors/ErrorStatements.h"
 #include "framework/QueryRowSource.h"
 #include "framework/QueryTableModel.h"
+#include "i18n/LangDispatcher.h"
 #include "reporting/Devices.h"
 #include "reporting/Report.h"
 
@@ -38,6 +39,15 @@ const GridColumn kColumns[] = {
     {"ESPECIE", "Espécie", 126},
     {"DOCUMENTO", "Documento", 146},
     {"DESCRICAO", "Descrição", 0},
+};
+
+// The grid's titles in the other languages; the printout keeps its layout's texts.
+const struct {
+    const char *portuguese, *spanish, *english;
+} kColumnTitles[] = {
+    {"Empresa", "Empresa", "Company"},   {"Data", "Fecha", "Date"},
+    {"Chave", "Clave", "Key"},           {"Espécie", "Especie", "Kind"},
+    {"Documento", "Documento", "Document"}, {"Descrição", "Descripción", "Description"},
 };
 
 }  // namespace
@@ -86,6 +96,28 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     layout->addWidget(cxGrid1Footer);
 
     montaRelatorio();
+
+    auto *t = new i18n::Translator(this, nullptr);
+    siLang_F_ProcessarContabilizacaoInconsistencia = t;
+    t->setObjectName(QStringLiteral("siLang_F_ProcessarContabilizacaoInconsistencia"));
+    t->add(QString(), QStringLiteral("caption"), QStringLiteral("Inconsistências Contábeis"),
+           QStringLiteral("Inconsistencias Contables"), QStringLiteral("Accounting Inconsistencies"));
+    t->add(QStringLiteral("B_Sair"), QStringLiteral("caption"), QStringLiteral("&Sair"), QStringLiteral("&Salir"),
+           QStringLiteral("E&xit"));
+    t->add(QStringLiteral("B_Sair"), QStringLiteral("hint"), QStringLiteral("Fechar a tela"),
+           QStringLiteral("Cierre la ventana"), QStringLiteral("Close the window"));
+    t->add(QStringLiteral("Sair1"), QStringLiteral("caption"), QStringLiteral("&Sair"), QStringLiteral("&Salir"),
+           QStringLiteral("E&xit"));
+    t->add(QStringLiteral("B_Imprime"), QStringLiteral("caption"), QStringLiteral("&Imprime"),
+           QStringLiteral("&Imprime"), QStringLiteral("&Print"));
+    t->add(QStringLiteral("B_Imprime"), QStringLiteral("hint"), QStringLiteral("Imprimir o relatório"),
+           QStringLiteral("Imprimir el informe"), QStringLiteral("Print the report"));
+    t->addString(QStringLiteral("Total:%1"), QStringLiteral("Total:%1"), QStringLiteral("Total:%1"));
+    for (const auto &c : kColumnTitles)
+        t->addString(QString::fromUtf8(c.portuguese), QString::fromUtf8(c.spanish), QString::fromUtf8(c.english));
+    connect(t, &i18n::Translator::applied, this, [this] {
+        if (Q_Inconsistencia->Active()) AtualizaGrade();
+    });
 }
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() {
@@ -192,7 +224,7 @@ void TF_ProcessarContabilizacaoInconsistencia::FormShow(QObject *Sender) {
 void TF_ProcessarContabilizacaoInconsistencia::AtualizaGrade() {
     for (const GridColumn &c : kColumns)
         if (db::Field *f = Q_Inconsistencia->FindField(QString::fromLatin1(c.field)))
-            f->setDisplayName(QString::fromUtf8(c.caption));
+            f->setDisplayName(siLang_F_ProcessarContabilizacaoInconsistencia->text(QString::fromUtf8(c.caption)));
     DS_Inconsistencia->refresh();
 
     QHeaderView *header = cxGrid1DBTableView1->horizontalHeader();
@@ -209,7 +241,8 @@ void TF_ProcessarContabilizacaoInconsistencia::AtualizaGrade() {
             break;
         }
     }
-    cxGrid1Footer->setText(QStringLiteral("Total:") + app::numberLocale().toString(DS_Inconsistencia->rowCount()));
+    cxGrid1Footer->setText(siLang_F_ProcessarContabilizacaoInconsistencia->text(QStringLiteral("Total:%1"))
+                               .arg(app::numberLocale().toString(DS_Inconsistencia->rowCount())));
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::showEvent(QShowEvent *e) {

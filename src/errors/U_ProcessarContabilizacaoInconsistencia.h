@@ -25,6 +25,10 @@ namespace rpt {
 class Report;
 }
 
+namespace i18n {
+class Translator;
+}
+
 class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
     Q_OBJECT
 public:
@@ -53,6 +57,7 @@ public:
     QLabel *cxGrid1Footer = nullptr;  // "Total:" and the row count, under the Empresa column
     std::unique_ptr<framework::QueryRowSource> Q_Relatorio;
     std::unique_ptr<rpt::Report> Relatorio;
+    i18n::Translator *siLang_F_ProcessarContabilizacaoInconsistencia = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -94,6 +94,15 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner, i18n::LangDispatcher *dispatcher)
            "No fue posible iniciar Microsoft Excel u OpenOffice.\n¡Verifique si alguno de estos programas está instalado!",
            "Could not start Microsoft Excel or OpenOffice.\nPlease check that one of them is installed!");
     string("Relatório exportado com sucesso", "Informe exportado con éxito", "Report exported successfully");
+    string("Não foi possível gravar o arquivo %1: %2.", "No fue posible grabar el archivo %1: %2.",
+           "The file %1 could not be written: %2.");
+    string("a pasta não existe", "la carpeta no existe", "the folder does not exist");
+    string("sem permissão para gravar", "sin permiso para grabar", "no permission to write");
+    string("não há espaço livre no disco", "no hay espacio libre en el disco", "no space left on the disk");
+    string("o disco é somente de leitura", "el disco es de solo lectura", "the disk is read-only");
+    string("é uma pasta", "es una carpeta", "it is a folder");
+    string("o nome é longo demais", "el nombre es demasiado largo", "the name is too long");
+    string("erro de gravação", "error de grabación", "write error");
 
     qApp->installEventFilter(this);
 }

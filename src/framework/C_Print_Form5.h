@@ -117,6 +117,7 @@ protected:
 
 private:
     void abrir_planilha(const QString &caminho);
+    QString motivoDaFalha(int code) const;
     bool sobrescreve(const QString &caminho);
     void ExecutaVisualizaFilho(QObject *Sender);
     void ExecutaImprimeFilho(QObject *Sender);

@@ -8,8 +8,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cerrno>
+#include <stdexcept>
 
 #include "app/ModuleApplication.h"
+#include "files/OutputFile.h"
 #include "framework/C_Print_Form5.h"
 #include "framework/FormSupport.h"
 #include "framework/QueryExport.h"
@@ -84,9 +87,31 @@ void TF_Print_Form5::abrir_planilha(const QString &caminho) {
                     app::mtWarning, QMessageBox::Ok, QMessageBox::Ok, texto(this, kAdvertencia));
 }
 
+// Why a file could not be written, in the form's language.
+QString TF_Print_Form5::motivoDaFalha(int code) const {
+    switch (code) {
+    case ENOENT:
+    case ENOTDIR: return texto(this, QStringLiteral("a pasta não existe"));
+    case EACCES:
+    case EPERM: return texto(this, QStringLiteral("sem permissão para gravar"));
+    case ENOSPC:
+    case EDQUOT: return texto(this, QStringLiteral("não há espaço livre no disco"));
+    case EROFS: return texto(this, QStringLiteral("o disco é somente de leitura"));
+    case EISDIR: return texto(this, QStringLiteral("é uma pasta"));
+    case ENAMETOOLONG: return texto(this, QStringLiteral("o nome é longo demais"));
+    default: return code ? files::systemError(code) : texto(this, QStringLiteral("erro de gravação"));
+    }
+}
+
 void TF_Print_Form5::exportar_pdf(rpt::Report &ppRelatorio, const QString &caminho) {
     if (!sobrescreve(caminho)) return;
-    rpt::exportPdf(ppRelatorio, caminho);  // errors go on to the caller's guard
+    try {
+        rpt::exportPdf(ppRelatorio, caminho);  // other errors go on to the caller's guard
+    } catch (const rpt::FileWriteError &e) {
+        throw std::runtime_error(texto(this, QStringLiteral("Não foi possível gravar o arquivo %1: %2."))
+                                     .arg(caminho, motivoDaFalha(e.code()))
+                                     .toStdString());
+    }
     app::MessageDlg(texto(this, QStringLiteral("Relatório exportado com sucesso")), app::mtInformation, QMessageBox::Ok);
 }
 

@@ -261,6 +261,8 @@ void TF_Preview::bindHandlers() {
 
 void TF_Preview::layoutGroups() {
     constexpr int kEditWidth = 34, kListWidth = 124, kGap = 3;
+    // The groups' titles take the width of their text in the language shown.
+    for (QLabel *title : {Label2, Label3, Label5}) title->adjustSize();
     const int pages = std::max(ppViewer1->PageCount(), 1);
     const int edit = std::max(kEditWidth, NumEdit1->WidthFor(controls::TNumEdit::GroupedText(pages, 0)));
     const int grow = edit - kEditWidth;

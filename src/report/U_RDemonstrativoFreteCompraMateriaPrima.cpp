@@ -152,6 +152,8 @@ TF_RDemonstrativoFreteCompraMateriaPrima::TF_RDemonstrativoFreteCompraMateriaPri
     t->add(QStringLiteral("lblCidadeOrigem"), QStringLiteral("caption"), QStringLiteral("< Todas >"),
            QStringLiteral("< Todas >"), QStringLiteral("< All >"));
     t->addString(kTodos, QStringLiteral("<Todos>"), QStringLiteral("<All>"));
+    t->addString(QStringLiteral("Código"), QStringLiteral("Código"), QStringLiteral("Code"));
+    t->addString(QStringLiteral("Nome"), QStringLiteral("Nombre"), QStringLiteral("Name"));
     t->addString(kCaption, QStringLiteral("Demostrativo Fletes - Compra Materia Prima"),
                  QStringLiteral("Freight Statement - Raw-Material Purchases"));
     t->addString(QStringLiteral("Data inválida: %1"), QStringLiteral("Fecha inválida: %1"),
@@ -242,39 +244,60 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::FormCreate(QObject *Sender) { TF_
 
 // ---- lookup statements ----
 
-QString TF_RDemonstrativoFreteCompraMateriaPrima::PessoaLookupSQL() {
-    return QStringLiteral(
+namespace {
+
+// The lookups' column titles and their "all" row in the window's language. The texts are the
+// module's own, quoted as identifiers and as a literal.
+QString lookupSQL(const char *rows, const report::LookupTexts &t) {
+    const auto ident = [](QString s) { return QLatin1Char('"') + s.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); };
+    const auto literal = [](QString s) { return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); };
+    QString sql = QString::fromUtf8(rows);
+    sql.replace(QLatin1String("{codigo}"), ident(t.codigo));
+    sql.replace(QLatin1String("{nome}"), ident(t.nome));
+    sql.replace(QLatin1String("{todos}"), literal(t.todos));
+    return sql;
+}
+
+}  // namespace
+
+QString TF_RDemonstrativoFreteCompraMateriaPrima::PessoaLookupSQL(const report::LookupTexts &t) {
+    return lookupSQL(
         "SELECT * FROM (\n"
-        "  SELECT e.codigo_entidade AS \"Código\", e.nome AS \"Nome\"\n"
+        "  SELECT e.codigo_entidade AS {codigo}, e.nome AS {nome}\n"
         "    FROM orvel_ven.entidade e\n"
         "   WHERE EXISTS (SELECT 1 FROM orvel_pec.ordem_compra_gado o\n"
         "                  WHERE o.id_entidade_proprietario = e.id_entidade)\n"
         "  UNION\n"
-        "  SELECT 0, '<Todos>'\n"
+        "  SELECT 0, {todos}\n"
         ") lista\n"
-        "ORDER BY \"Nome\"");
+        "ORDER BY {nome}", t);
 }
 
-QString TF_RDemonstrativoFreteCompraMateriaPrima::TransportadorLookupSQL() {
-    return QStringLiteral(
+QString TF_RDemonstrativoFreteCompraMateriaPrima::TransportadorLookupSQL(const report::LookupTexts &t) {
+    return lookupSQL(
         "SELECT * FROM (\n"
-        "  SELECT f.codigo_fornecedor AS \"Código\", f.razao_social AS \"Nome\"\n"
+        "  SELECT f.codigo_fornecedor AS {codigo}, f.razao_social AS {nome}\n"
         "    FROM orvel_mat.fornecedor f\n"
         "  UNION\n"
-        "  SELECT 0, '<Todos>'\n"
+        "  SELECT 0, {todos}\n"
         ") lista\n"
-        "ORDER BY \"Nome\"");
+        "ORDER BY {nome}", t);
 }
 
-QString TF_RDemonstrativoFreteCompraMateriaPrima::CidadeOrigemLookupSQL() {
-    return QStringLiteral(
+QString TF_RDemonstrativoFreteCompraMateriaPrima::CidadeOrigemLookupSQL(const report::LookupTexts &t) {
+    return lookupSQL(
         "SELECT * FROM (\n"
-        "  SELECT c.id_cidade AS \"Código\", c.descricao AS \"Nome\"\n"
+        "  SELECT c.id_cidade AS {codigo}, c.descricao AS {nome}\n"
         "    FROM orvel_fin.cidade c\n"
         "  UNION\n"
-        "  SELECT 0, '<Todos>'\n"
+        "  SELECT 0, {todos}\n"
         ") lista\n"
-        "ORDER BY \"Nome\"");
+        "ORDER BY {nome}", t);
+}
+
+report::LookupTexts TF_RDemonstrativoFreteCompraMateriaPrima::lookupTexts() const {
+    const i18n::Translator *t = siLang_F_RDemonstrativoFreteCompraMateriaPrima;
+    return {t->text(QStringLiteral("Código")), t->text(QStringLiteral("Nome")), t->text(kTodos)};
 }
 
 // ---- show ----
@@ -344,15 +367,15 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::pesquisa(const QString &sql, cont
 }
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::b_PessoaClick(QObject *) {
-    pesquisa(PessoaLookupSQL(), NumEditFornecedor, &TF_RDemonstrativoFreteCompraMateriaPrima::NumEditFornecedorExit);
+    pesquisa(PessoaLookupSQL(lookupTexts()), NumEditFornecedor, &TF_RDemonstrativoFreteCompraMateriaPrima::NumEditFornecedorExit);
 }
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::btransportadorClick(QObject *) {
-    pesquisa(TransportadorLookupSQL(), EdtTransportador, &TF_RDemonstrativoFreteCompraMateriaPrima::EdtTransportadorExit);
+    pesquisa(TransportadorLookupSQL(lookupTexts()), EdtTransportador, &TF_RDemonstrativoFreteCompraMateriaPrima::EdtTransportadorExit);
 }
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::bCidadeOrigemClick(QObject *) {
-    pesquisa(CidadeOrigemLookupSQL(), EdtCidadeOrigem, &TF_RDemonstrativoFreteCompraMateriaPrima::EdtCidadeOrigemExit);
+    pesquisa(CidadeOrigemLookupSQL(lookupTexts()), EdtCidadeOrigem, &TF_RDemonstrativoFreteCompraMateriaPrima::EdtCidadeOrigemExit);
 }
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::NumEditFornecedorKeyDown(QObject *, int &Key, Qt::KeyboardModifiers) {

@@ -23,6 +23,13 @@ class QPrinter;
 
 namespace report {
 class SlicedReportRows;
+
+// What a lookup lists besides the rows: its two column titles and the name of the "all" row.
+struct LookupTexts {
+    QString codigo = QStringLiteral("Código");
+    QString nome = QStringLiteral("Nome");
+    QString todos = QStringLiteral("<Todos>");
+};
 }
 
 namespace controls {
@@ -96,9 +103,11 @@ public:
 
     // The lookup statements: columns "Código" and "Nome", the extra row 0 / "<Todos>", ordered
     // by the name.
-    static QString PessoaLookupSQL();
-    static QString TransportadorLookupSQL();
-    static QString CidadeOrigemLookupSQL();
+    // The lookups' statements; their column titles and "all" row in the texts given.
+    static QString PessoaLookupSQL(const report::LookupTexts &texts = {});
+    static QString TransportadorLookupSQL(const report::LookupTexts &texts = {});
+    static QString CidadeOrigemLookupSQL(const report::LookupTexts &texts = {});
+    report::LookupTexts lookupTexts() const;  // in the window's language
 
 private:
     void buildForm();

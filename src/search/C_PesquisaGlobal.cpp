@@ -35,6 +35,17 @@ void FreeF_PesquisaGlobal()
     delete form;
 }
 
+void TF_PesquisaGlobal::layoutSearchModes()
+{
+    constexpr int kLeft = 8, kGap = 4;
+    int x = kLeft;
+    for (QWidget *w : std::initializer_list<QWidget *>{Label1, RadioButton1, RadioButton2, RadioButton3}) {
+        const QSize hint = w->sizeHint();
+        w->setGeometry(x, w == Label1 ? 6 : 5, hint.width(), w == Label1 ? 16 : 17);
+        x += hint.width() + (w == Label1 ? 0 : kGap);
+    }
+}
+
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *owner)
     : TF_PesquisaLista(owner, QStringLiteral("F_PesquisaGlobal"), QSize(426, 336), QStringLiteral("&Pesquisar"))
 {
@@ -76,6 +87,9 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *owner)
 
     framework::centreOnScreen(this);
 
+    // The mode's caption and options stand in one row, each as wide as its text in the language shown.
+    connect(siLang, &i18n::Translator::applied, this, [this] { layoutSearchModes(); });
+    layoutSearchModes();
     addText(QStringLiteral("Label1"), QStringLiteral("caption"), QStringLiteral("Modo de Pesquisa:"),
                 QStringLiteral("Modo de búsqueda:"), QStringLiteral("Search mode:"));
     addText(QStringLiteral("RadioButton1"), QStringLiteral("caption"), QStringLiteral("Conteúdo"),

@@ -44,6 +44,7 @@ public:
 
 private:
     void setWordSearchParam();
+    void layoutSearchModes();
     std::vector<QVariant> Results;
 };
 

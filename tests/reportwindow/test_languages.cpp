@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +35,7 @@
 #include "db/Query.h"
 #include "erpdb/ErpDb.h"
 #include "errors/U_Erro.h"
+#include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "framework/PageViewer.h"
 #include "framework/U_Preview.h"
 #include "framework/U_RelatorioExportar.h"
@@ -91,9 +96,41 @@ void put(Texts &out, QWidget *window, const QString &component, const QString &p
     out[window->objectName() + QLatin1Char('/') + component + QLatin1Char('/') + property] = t;
 }
 
-// What the user can read in `window` now: captions, hints, list items, menu items.
+// Captions of `window` that are cut (narrower than their text) or that overlap a neighbour.
+QStringList cutOrOverlapping(QWidget *window) {
+    QStringList faults;
+    const auto caption = [](QWidget *w) -> QString {
+        if (auto *l = qobject_cast<QLabel *>(w)) return l->wordWrap() || !l->pixmap().isNull() ? QString() : l->text();
+        if (qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w)) return static_cast<QAbstractButton *>(w)->text();
+        return {};
+    };
+    const QList<QWidget *> all = window->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        if (!w->isVisibleTo(window) || w->objectName().isEmpty() || caption(w).trimmed().isEmpty()) continue;
+        const QString name = window->objectName() + QLatin1Char('/') + w->objectName();
+        if (w->width() < w->sizeHint().width())
+            faults << name + QStringLiteral(" cut: ") + caption(w) + QStringLiteral(" (%1 of %2)").arg(w->width()).arg(w->sizeHint().width());
+        if (w->parentWidget() && w->geometry().right() >= w->parentWidget()->width())
+            faults << name + QStringLiteral(" beyond its panel: ") + caption(w);
+        for (QWidget *o : all) {
+            if (o == w || o->parentWidget() != w->parentWidget() || !o->isVisibleTo(window) || o->objectName() < w->objectName()) continue;
+            if (!qobject_cast<QLabel *>(o) && !qobject_cast<QRadioButton *>(o) && !qobject_cast<QCheckBox *>(o)) continue;
+            if (w->geometry().intersects(o->geometry()))
+                faults << name + QStringLiteral(" overlaps ") + o->objectName();
+        }
+    }
+    return faults;
+}
+
+QStringList &layoutFaults() {
+    static QStringList f;
+    return f;
+}
+
+// What the user can read in `window` now: captions, hints, list items, menu items, grid titles.
 Texts walk(QWidget *window) {
     Texts out;
+    layoutFaults() << cutOrOverlapping(window);
     put(out, window, QString(), QStringLiteral("caption"), window->windowTitle());
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(window) || w->objectName().isEmpty()) continue;
@@ -107,6 +144,12 @@ Texts walk(QWidget *window) {
             put(out, window, name, QStringLiteral("items"), items.join(QLatin1Char('\n')));
         }
         if (auto *e = qobject_cast<QLineEdit *>(w)) put(out, window, name, QStringLiteral("placeholderText"), e->placeholderText());
+        if (auto *grid = qobject_cast<QTableView *>(w); grid && grid->model()) {
+            QStringList titles;
+            for (int i = 0; i < grid->model()->columnCount(); ++i)
+                if (!grid->isColumnHidden(i)) titles << grid->model()->headerData(i, Qt::Horizontal).toString();
+            put(out, window, name, QStringLiteral("header"), titles.join(QLatin1Char('\n')));
+        }
         put(out, window, name, QStringLiteral("hint"), w->toolTip());
     }
     for (QMenu *menu : window->findChildren<QMenu *>())
@@ -192,6 +235,14 @@ protected:
         whileOpen([] { return F_Erro; }, add,
                   [] { F_Erro->Translate(nullptr, std::runtime_error("ORA-00001: unique constraint violated")); });
         delete f.data();
+
+        app::ModuleApplication::instance()->CreateForm(F_ProcessarContabilizacaoInconsistencia);
+        QPointer<TF_ProcessarContabilizacaoInconsistencia> listing = F_ProcessarContabilizacaoInconsistencia;
+        listing->Q_Inconsistencia->Close();
+        listing->Q_Inconsistencia->Open();
+        listing->show();
+        add(listing);
+        delete listing.data();
         return all;
     }
 
@@ -202,23 +253,33 @@ QTemporaryDir *LanguagesTest::dir = nullptr;
 TEST_F(LanguagesTest, EveryVisibleTextIsInTheWindowsLanguage) {
     i18n::LangDispatcher *d = DataModule_Library->siLangDispatcher_Main;
     d->setActiveLanguage(1);
+    layoutFaults().clear();
     const Texts portuguese = everyWindow();
+    EXPECT_TRUE(layoutFaults().isEmpty()) << layoutFaults().join(QLatin1Char('\n')).toStdString();
     // The walk reaches every window and their parts.
     for (const char *key : {"F_RDemonstrativoFreteCompraMateriaPrima/Label1/caption", "F_PesquisaGlobal5/ComboBox2/items",
                             "F_PesquisaGlobal2/RadioMaiuscula/caption", "F_PesquisaGlobal/B_OK/caption",
                             "F_RelatorioExportar/Label11/caption", "F_Preview/Label2/caption", "F_Preview/L_Status/caption",
-                            "F_Preview/Imprime1/caption", "F_Erro/Copiarinformaestcnicas1/caption"})
+                            "F_Preview/Imprime1/caption", "F_Erro/Copiarinformaestcnicas1/caption",
+                            "F_PesquisaGlobal5/DBGrid1/header", "F_ProcessarContabilizacaoInconsistencia/B_Imprime/caption",
+                            "F_ProcessarContabilizacaoInconsistencia/cxGrid1DBTableView1/header"})
         EXPECT_EQ(portuguese.count(QString::fromLatin1(key)), 1u) << key;
 
     for (int language : {2, 3}) {
         SCOPED_TRACE(language);
         d->setActiveLanguage(language);
+        layoutFaults().clear();
         const Texts shown = everyWindow();
+        EXPECT_TRUE(layoutFaults().isEmpty()) << layoutFaults().join(QLatin1Char('\n')).toStdString();
         QStringList untranslated;
         for (const auto &[key, t] : shown) {
             const auto pt = portuguese.find(key);
             if (pt == portuguese.end() || pt->second.text != t.text) continue;  // changed with the language
             if (!hasLetters(t.text) || kDataComponents.contains(t.component)) continue;
+            // Variants 1 and 2 list a caller's statement: its column names are the caller's.
+            if (t.property == QLatin1String("header") && t.window != QLatin1String("F_PesquisaGlobal5") &&
+                t.window != QLatin1String("F_ProcessarContabilizacaoInconsistencia"))
+                continue;
             if (!t.declared) untranslated << key + QStringLiteral(": ") + t.text;
         }
         EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(QLatin1Char('\n')).toStdString();
@@ -242,6 +303,69 @@ TEST_F(LanguagesTest, MessagesAreInTheWindowsLanguage) {
         f->cxDateEdit2->setDate(QDate(2026, 11, 1));
         f->B_Visualiza->click();
         EXPECT_EQ(warnings(), QStringList{QString::fromUtf8(expected[language - 1])});
+        delete f.data();
+    }
+    d->setActiveLanguage(1);
+}
+
+}  // namespace
+
+namespace {
+
+// What the lookups list besides rows, the copied technical text and a failed PDF export, in
+// each language.
+TEST_F(LanguagesTest, LookupsCopiesAndExportErrorsSpeakTheLanguage) {
+    i18n::LangDispatcher *d = DataModule_Library->siLangDispatcher_Main;
+    const struct {
+        const char *codigo, *nome, *todos, *shown, *technical, *folderMissing;
+    } cases[] = {
+        {"Código", "Nome", "<Todos>", "****** Mensagem Exibida ******", "****** Mensagem Técnica ******",
+         "Não foi possível gravar o arquivo %1: a pasta não existe."},
+        {"Código", "Nombre", "<Todos>", "****** Mensaje Mostrado ******", "****** Mensaje Técnico ******",
+         "No fue posible grabar el archivo %1: la carpeta no existe."},
+        {"Code", "Name", "<All>", "****** Message Shown ******", "****** Technical Message ******",
+         "The file %1 could not be written: the folder does not exist."},
+    };
+    for (int language : {1, 2, 3}) {
+        SCOPED_TRACE(language);
+        const auto &c = cases[language - 1];
+        d->setActiveLanguage(language);
+        app::ModuleApplication::instance()->CreateForm(F_RDemonstrativoFreteCompraMateriaPrima);
+        QPointer<TF_RDemonstrativoFreteCompraMateriaPrima> f = F_RDemonstrativoFreteCompraMateriaPrima;
+        f->show();
+        for (controls::TSpeedButton *b : {f->b_Pessoa, f->btransportador, f->bCidadeOrigem}) {
+            QStringList titles, first;
+            whileOpen([] { return F_PesquisaGlobal5; },
+                      [&](QWidget *w) {
+                          auto *grid = w->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+                          ASSERT_NE(grid, nullptr);
+                          for (int i = 0; i < grid->model()->columnCount(); ++i)
+                              if (!grid->isColumnHidden(i)) titles << grid->model()->headerData(i, Qt::Horizontal).toString();
+                          for (int i = 0; i < 2; ++i) first << grid->model()->index(0, i).data().toString();
+                      },
+                      [&] { b->click(); });
+            EXPECT_EQ(titles, (QStringList{QString::fromUtf8(c.codigo), QString::fromUtf8(c.nome)})) << b->objectName().toStdString();
+            EXPECT_EQ(first, (QStringList{QStringLiteral("0"), QString::fromUtf8(c.todos)})) << b->objectName().toStdString();
+        }
+
+        const QStringList lines = F_Erro->TextoTecnico().split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.value(0), QString::fromUtf8(c.shown));
+        EXPECT_EQ(lines.value(3), QString::fromUtf8(c.technical));
+
+        // A PDF to a folder that does not exist: the error that reaches the error dialog.
+        QString error;
+        app::ModuleApplication::instance()->OnException = [&](const std::exception &e) { error = QString::fromUtf8(e.what()); };
+        const QString target = dir->filePath(QStringLiteral("missing/rel.pdf"));
+        whileOpen([] { return F_RelatorioExportar; },
+                  [&](QWidget *w) {
+                      auto *x = static_cast<TF_RelatorioExportar *>(w);
+                      x->cxComboFormaExportar->setCurrentIndex(1);
+                      x->caminho->setText(target);
+                      x->B_Localiza->click();
+                  },
+                  [&] { f->B_Exportar->click(); });
+        app::ModuleApplication::instance()->OnException = {};
+        EXPECT_EQ(error, QString::fromUtf8(c.folderMissing).arg(target));
         delete f.data();
     }
     d->setActiveLanguage(1);

@@ -34,7 +34,7 @@ StagingDir::StagingDir(const QString &target) {
         }
         const int err = errno;
         unregisterCleanup(slot);
-        if (err != EEXIST) throw FileError(QStringLiteral("cannot write %1: %2").arg(target, systemError(err)));
+        if (err != EEXIST) throw FileError(QStringLiteral("cannot write %1: %2").arg(target, systemError(err)), err);
     }
     throw FileError(QStringLiteral("cannot write %1: no unique temporary name").arg(target));
 }
@@ -55,8 +55,10 @@ StagingDir::~StagingDir() {
 QString StagingDir::filePath(const QString &name) const { return m_dir + QLatin1Char('/') + name; }
 
 void StagingDir::commit(const QString &name, const QString &destination) {
-    if (std::rename(QFile::encodeName(filePath(name)).constData(), QFile::encodeName(destination).constData()) != 0)
-        throw FileError(QStringLiteral("cannot write %1: %2").arg(destination, systemError(errno)));
+    if (std::rename(QFile::encodeName(filePath(name)).constData(), QFile::encodeName(destination).constData()) != 0) {
+        const int err = errno;
+        throw FileError(QStringLiteral("cannot write %1: %2").arg(destination, systemError(err)), err);
+    }
 }
 
 AtomicFile::AtomicFile(const QString &target) : m_target(target), m_dir(target) {}

@@ -12,8 +12,13 @@ namespace files {
 
 class FileError : public std::runtime_error {
 public:
-    explicit FileError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit FileError(const QString &message, int code = 0)
+        : std::runtime_error(message.toStdString()), m_code(code) {}
     QString message() const { return QString::fromStdString(what()); }
+    int code() const { return m_code; }  // errno of the failure; 0 when it had none
+
+private:
+    int m_code = 0;
 };
 
 // A private folder beside `target` for files that become `target` (or files inside it) later.

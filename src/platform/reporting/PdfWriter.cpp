@@ -122,7 +122,8 @@ struct PdfWriter::Impl {
     }
     void write(const std::string &s) { write(s.data(), s.size()); }
     [[noreturn]] void failed() const {
-        throw Error(QStringLiteral("cannot write %1: %2").arg(file, files::systemError(errno)));
+        const int err = errno;
+        throw FileWriteError(QStringLiteral("cannot write %1: %2").arg(file, files::systemError(err)), file, err);
     }
 
     void beginObj(int n) {
@@ -405,7 +406,7 @@ struct PdfWriter::Impl {
         const int contentObj = reserve();
         streamObj(contentObj, std::string(), buf.data(), buf.size(), opt.compressionLevel);
         writePageObject(page, contentObj, content.fonts, content.images);
-        if (std::ferror(fp)) throw Error(QStringLiteral("cannot write %1").arg(file));
+        if (std::ferror(fp)) throw FileWriteError(QStringLiteral("cannot write %1").arg(file), file, EIO);
     }
 
     // The page dictionary: size, the fonts and images its content uses, the content stream.
@@ -754,7 +755,7 @@ struct PdfWriter::Impl {
         try {
             out->commit();
         } catch (const files::FileError &e) {
-            throw Error(e.message());
+            throw FileWriteError(e.message(), file, e.code());
         }
         finished = true;
     }
@@ -773,7 +774,7 @@ PdfWriter::PdfWriter(const QString &file, const Options &options) : d(std::make_
     try {
         d->out = std::make_unique<files::AtomicFile>(file);
     } catch (const files::FileError &e) {
-        throw Error(e.message());
+        throw FileWriteError(e.message(), file, e.code());
     }
     d->fp = std::fopen(d->out->nativePath().constData(), "wbx");
     if (!d->fp) d->failed();

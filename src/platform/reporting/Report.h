@@ -27,6 +27,18 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// A file of a device could not be written: which file, and errno of the failure (0: none).
+class FileWriteError : public Error {
+public:
+    FileWriteError(const QString &message, const QString &file, int code) : Error(message), m_file(file), m_code(code) {}
+    QString file() const { return m_file; }
+    int code() const { return m_code; }
+
+private:
+    QString m_file;
+    int m_code = 0;
+};
+
 // ---- rows ------------------------------------------------------------------------------------
 
 // Where the rows come from. The generator resolves each field name once (fieldIndex) and then

@@ -31,9 +31,11 @@ typedef struct ErpDatabaseHandle {
 enum { ERP_DRIVER_SQLITE = 1, ERP_DRIVER_POSTGRESQL = 2 };
 
 /* Adopts the host's connection, reads (and deletes) the parameters the host wrote into
- * orvel.orvel_session, and selects the interface language from LANGUAGE. */
+ * orvel.orvel_session (its own rows only), and selects the interface language from LANGUAGE.
+ * Without a display it fails ("no display: ...") and changes nothing. */
 ERP_EXPORT ERP_CALL void DBSync(int32_t unused1, const ErpDatabaseHandle *handle, int32_t unused3);
-/* Opens the report's filter window: modal (returns when it closes) or modeless. */
+/* Opens the report's filter window: modal (returns when it closes) or modeless (served by the
+ * host's Qt event loop; refused with "no event loop: ..." in a host without a QApplication). */
 ERP_EXPORT ERP_CALL void Ex_F_RDemonstrativoFreteCompraMateriaPrima(int32_t unused, bool modal);
 /* Frees the module's shared objects; call before dlclose. */
 ERP_EXPORT ERP_CALL void LibExit(void);

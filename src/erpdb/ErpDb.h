@@ -53,6 +53,19 @@ void registerSqliteRoutines(sqlite3 *conn, const QString &user);
 // about to be unloaded leaves no function of its own on a connection someone else closes later.
 void withdrawSqliteRoutines();
 
+// The session hand-over rows (orvel.orvel_session) are private. On SQLite each row carries
+// its owner, this process (orvel_session_owner() in SQL, the same for every copy of these
+// routines in one process): the view orvel.orvel_session shows, and its triggers write and
+// delete, only this process's rows. registerSqliteRoutines registers the function too.
+QString sessionOwner();
+void registerSessionOwner(sqlite3 *conn);
+// Registers orvel_session_owner on every SQLite connection opened from now on in this process
+// (a host's too), so that rows a host writes before DBSync carry their owner; for the plug-in,
+// from its load. withdrawSessionOwner undoes it and takes the function off every connection
+// that holds it (before the code that implements it is unloaded).
+void installSessionOwnerForNewConnections();
+void withdrawSessionOwner();
+
 // Readable Portuguese wording of a database error text (what mensagem_erro returns), told by
 // the code in front of it (db::Error::codedMessage) or an Oracle-style code inside it; any text
 // without a known code comes back unchanged.

@@ -31,7 +31,9 @@ const std::vector<TableDef> &tables();
 const TableDef &table(const char *qualifiedName);  // "orvel_pec.lote_abate"
 
 // DDL, in execution order. Tables and indexes are created only when missing.
-QStringList sqliteTableDdl();
+QStringList sqliteTableDdl();    // the session view and its triggers included
+QStringList sqliteSessionDdl();
+void migrateSqliteSession(sqlite3 *conn);
 QStringList sqliteIndexDdl();
 QStringList postgresSchemaDdl();   // schemas, tables and routines
 QStringList postgresIndexDdl();

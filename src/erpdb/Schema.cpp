@@ -35,7 +35,7 @@ struct IndexDef {
 // What the report query, the lookups and the routines search by; where the report reads many
 // rows per key, also the columns it reads, so that the index alone answers.
 const IndexDef kIndexes[] = {
-    {"orvel", "orvel_session", "ix_orvel_session_name", "name", false},
+    {"orvel", "orvel_session_rows", "ix_orvel_session_rows_owner", "owner, name", false},
     {"orvel_ven", "entidade", "ux_entidade_codigo", "codigo_entidade", true},
     {"orvel_pec", "ordem_compra_gado", "ix_ordem_compra_gado_prop", "id_entidade_proprietario", false},
     {"orvel_pec", "ordem_compra_gado", "ix_ordem_compra_gado_linha", "id_linha_producao", false},
@@ -74,6 +74,42 @@ QString postgresType(const ColumnDef &c) {
     return {};
 }
 
+// A database made before the hand-over was private holds orvel.orvel_session as a table: it
+// becomes the table of rows; its rows have no owner and go with the next clean-up.
+QString postgresSessionMigrationDdl() {
+    return QStringLiteral(
+        "DO $m$ BEGIN "
+        "IF EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "           WHERE n.nspname = 'orvel' AND c.relname = 'orvel_session' AND c.relkind = 'r') THEN "
+        "  ALTER TABLE orvel.orvel_session RENAME TO orvel_session_rows; "
+        "  ALTER TABLE orvel.orvel_session_rows ADD COLUMN owner text; "
+        "END IF; END $m$");
+}
+
+// orvel.orvel_session is a view of the rows of this session, as a per-session table would be:
+// a row belongs to the session that wrote it (its backend and that backend's start, which
+// no later session repeats), and only that session reads, changes or deletes it. Rows of
+// sessions that have ended are dropped whenever rows are written.
+QStringList postgresSessionDdl() {
+    return {
+        QStringLiteral("CREATE OR REPLACE FUNCTION orvel.session_owner() RETURNS text LANGUAGE sql STABLE AS $f$ "
+                       "SELECT pg_backend_pid()::text || '@' || extract(epoch FROM backend_start)::text "
+                       "FROM pg_stat_activity WHERE pid = pg_backend_pid() $f$"),
+        QStringLiteral("ALTER TABLE orvel.orvel_session_rows ALTER COLUMN owner SET DEFAULT orvel.session_owner()"),
+        QStringLiteral("ALTER TABLE orvel.orvel_session_rows ADD COLUMN IF NOT EXISTS backend_pid integer DEFAULT pg_backend_pid()"),
+        QStringLiteral("CREATE OR REPLACE VIEW orvel.orvel_session AS SELECT name, c_value, n_value "
+                       "FROM orvel.orvel_session_rows WHERE owner = orvel.session_owner()"),
+        // Runs with its owner's rights: the writer may not see other sessions' rows at all.
+        QStringLiteral("CREATE OR REPLACE FUNCTION orvel.drop_ended_session_rows() RETURNS trigger LANGUAGE plpgsql "
+                       "SECURITY DEFINER SET search_path = pg_catalog AS $f$ BEGIN "
+                       "DELETE FROM orvel.orvel_session_rows r WHERE r.backend_pid IS NULL "
+                       "OR NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = r.backend_pid); "
+                       "RETURN NULL; END $f$"),
+        QStringLiteral("CREATE OR REPLACE TRIGGER orvel_session_rows_ended AFTER INSERT ON orvel.orvel_session_rows "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION orvel.drop_ended_session_rows()"),
+    };
+}
+
 QString sqlLiteral(const char *text) {
     QString s = QString::fromUtf8(text);
     s.replace(QLatin1Char('\''), QLatin1String("''"));
@@ -84,7 +120,9 @@ QString sqlLiteral(const char *text) {
 
 const std::vector<TableDef> &tables() {
     static const std::vector<TableDef> t = {
-        {"orvel", "orvel_session", {{"name", C::Text, 100}, {"c_value", C::Text, 4000}, {"n_value", C::Num}}, {}},
+        // The rows behind the view orvel.orvel_session (see sqliteSessionDdl / postgresSessionDdl).
+        {"orvel", "orvel_session_rows",
+         {{"name", C::Text, 100}, {"c_value", C::Text, 4000}, {"n_value", C::Num}, {"owner", C::Text}}, {}},
         {"orvel", "permissao_empresa", {{"usuario", C::Text, 30, true}, {"codigo_empresa", C::Int}}, {"usuario", "codigo_empresa"}},
         {"orvel_fis", "empresa", {{"codigo_empresa", C::Int}, {"razao_social", C::Text, 100}, {"logotipo", C::Blob}}, {"codigo_empresa"}},
         {"orvel_fis", "inconsistencia_contabilizacao", kInconsistencia, {}},
@@ -162,7 +200,43 @@ QStringList sqliteTableDdl() {
         }
         out << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(t.qualified(), cols.join(QLatin1String(", ")));
     }
+    out << sqliteSessionDdl();
     return out;
+}
+
+// orvel.orvel_session, where a host leaves its connection parameters for DBSync, is a view of
+// the rows of this process: the host and the module share one connection in one process, and
+// rows another process wrote (still running, or killed before its DBSync) are neither read nor
+// deleted. Writes through the view stamp the row with orvel_session_owner().
+QStringList sqliteSessionDdl() {
+    return {
+        QStringLiteral("CREATE VIEW IF NOT EXISTS orvel.orvel_session AS SELECT name, c_value, n_value "
+                       "FROM orvel_session_rows WHERE owner = orvel_session_owner()"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS orvel.orvel_session_insert INSTEAD OF INSERT ON orvel_session BEGIN "
+                       "INSERT INTO orvel_session_rows (name, c_value, n_value, owner) "
+                       "VALUES (new.name, new.c_value, new.n_value, orvel_session_owner()); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS orvel.orvel_session_delete INSTEAD OF DELETE ON orvel_session BEGIN "
+                       "DELETE FROM orvel_session_rows WHERE owner = orvel_session_owner() "
+                       "AND name IS old.name AND c_value IS old.c_value AND n_value IS old.n_value; END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS orvel.orvel_session_update INSTEAD OF UPDATE ON orvel_session BEGIN "
+                       "UPDATE orvel_session_rows SET name = new.name, c_value = new.c_value, n_value = new.n_value "
+                       "WHERE owner = orvel_session_owner() "
+                       "AND name IS old.name AND c_value IS old.c_value AND n_value IS old.n_value; END"),
+    };
+}
+
+// A database made before the hand-over was private holds orvel.orvel_session as a table:
+// it becomes the table of rows, its rows without an owner (nobody's, never read again).
+void migrateSqliteSession(sqlite3 *conn) {
+    sqlite3_stmt *st = nullptr;
+    bool isTable = false;
+    if (sqlite3_prepare_v2(conn, "SELECT 1 FROM orvel.sqlite_master WHERE type = 'table' AND name = 'orvel_session'", -1,
+                           &st, nullptr) == SQLITE_OK)
+        isTable = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    if (!isTable) return;
+    execSqlite(conn, QStringLiteral("ALTER TABLE orvel.orvel_session RENAME TO orvel_session_rows"));
+    execSqlite(conn, QStringLiteral("ALTER TABLE orvel.orvel_session_rows ADD COLUMN owner TEXT"));
 }
 
 QStringList sqliteIndexDdl() {
@@ -192,6 +266,7 @@ QStringList postgresSchemaDdl() {
         out << QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(QString::fromLatin1(s));
     // Every user must reach orvel.enable_role, which gives the privileges of orvel_user.
     out << QStringLiteral("GRANT USAGE ON SCHEMA orvel TO PUBLIC");
+    out << postgresSessionMigrationDdl();
 
     for (const auto &t : tables()) {
         QStringList cols;
@@ -258,6 +333,7 @@ QStringList postgresSchemaDdl() {
     out << QStringLiteral(
         "CREATE OR REPLACE FUNCTION pkg_inconsistencia_contabil.zera_inconsistencia() RETURNS void LANGUAGE sql AS $f$ "
         "DELETE FROM orvel_fis.inconsistencia_pendente $f$");
+    out << postgresSessionDdl();
     return out;
 }
 
@@ -287,8 +363,10 @@ QString displayTarget(const QString &target) {
 }
 
 void createSchemaSqlite(sqlite3 *conn) {
+    registerSessionOwner(conn);
     detail::execSqlite(conn, QStringLiteral("BEGIN"));
     try {
+        detail::migrateSqliteSession(conn);
         for (const QString &s : detail::sqliteTableDdl()) detail::execSqlite(conn, s);
         for (const QString &s : detail::sqliteIndexDdl()) detail::execSqlite(conn, s);
         detail::execSqlite(conn, QStringLiteral("COMMIT"));

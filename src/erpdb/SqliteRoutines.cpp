@@ -10,7 +10,9 @@
 #include <QString>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
+#include <unistd.h>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <vector>
@@ -227,10 +229,107 @@ void sizePageCaches(sqlite3 *conn) {
     }
 }
 
+// ---- the owner of the session hand-over rows ----
+//
+// One process, one owner: the host and the plug-in share one connection in one process, and
+// both copies of these routines must name the same owner. Boot, process id and start time
+// together never name another process, alive or dead.
+
+QByteArray readFile(const char *path) {
+    QByteArray out;
+    if (FILE *f = std::fopen(path, "rb")) {
+        char buf[1024];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, qsizetype(n));
+        std::fclose(f);
+    }
+    return out;
+}
+
+QByteArray computeSessionOwner() {
+    const QByteArray boot = readFile("/proc/sys/kernel/random/boot_id").trimmed();
+    // Field 22 of /proc/self/stat, counted after the command name (which may hold spaces).
+    const QByteArray stat = readFile("/proc/self/stat");
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    const QByteArray started = fields.size() > 19 ? fields.at(19) : QByteArray("?");
+    return boot + '/' + QByteArray::number(qint64(getpid())) + '/' + started;
+}
+
+const QByteArray &sessionOwnerValue() {
+    static const QByteArray v = computeSessionOwner();
+    return v;
+}
+
+void fnSessionOwner(sqlite3_context *ctx, int, sqlite3_value **) {
+    const QByteArray &v = sessionOwnerValue();
+    sqlite3_result_text(ctx, v.constData(), int(v.size()), SQLITE_STATIC);
+}
+
+std::mutex &ownerMutex() {
+    static std::mutex m;
+    return m;
+}
+// Connections holding our orvel_session_owner; each leaves when its function is destroyed.
+std::unordered_map<sqlite3 *, int> &ownerHolders() {
+    static std::unordered_map<sqlite3 *, int> h;
+    return h;
+}
+
+void ownerReleased(void *conn) {
+    std::lock_guard<std::mutex> lock(ownerMutex());
+    ownerHolders().erase(static_cast<sqlite3 *>(conn));
+}
+
+constexpr int kOwnerFlags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+
+int registerOwnerOn(sqlite3 *conn) {
+    const int rc =
+        sqlite3_create_function_v2(conn, "orvel_session_owner", 0, kOwnerFlags, conn, fnSessionOwner, nullptr, nullptr, ownerReleased);
+    if (rc == SQLITE_OK) {
+        std::lock_guard<std::mutex> lock(ownerMutex());
+        ownerHolders()[conn] = 1;
+    }
+    return rc;
+}
+
+int ownerAutoExtension(sqlite3 *conn, char **, const sqlite3_api_routines *) {
+    registerOwnerOn(conn);
+    return SQLITE_OK;
+}
+
 }  // namespace
+
+QString sessionOwner() { return QString::fromLatin1(sessionOwnerValue()); }
+
+void registerSessionOwner(sqlite3 *conn) {
+    if (conn && registerOwnerOn(conn) != SQLITE_OK)
+        throw db::Error(QStringLiteral("cannot register the SQL function orvel_session_owner: %1")
+                            .arg(QString::fromUtf8(sqlite3_errmsg(conn))));
+}
+
+void installSessionOwnerForNewConnections() {
+    // Made now, before the caller's own static object is complete, so that they outlive it
+    // and its destructor may still call withdrawSessionOwner.
+    (void)ownerMutex();
+    (void)ownerHolders();
+    (void)sessionOwnerValue();
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&ownerAutoExtension));
+}
+
+void withdrawSessionOwner() {
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&ownerAutoExtension));
+    std::vector<sqlite3 *> conns;
+    {
+        std::lock_guard<std::mutex> lock(ownerMutex());
+        for (const auto &entry : ownerHolders()) conns.push_back(entry.first);
+    }
+    for (sqlite3 *conn : conns)
+        sqlite3_create_function_v2(conn, "orvel_session_owner", 0, kOwnerFlags, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
 
 void registerSqliteRoutines(sqlite3 *conn, const QString &user) {
     if (!conn) return;
+    registerSessionOwner(conn);
     {
         std::lock_guard<std::mutex> lock(registryMutex());
         auto it = registry().find(conn);

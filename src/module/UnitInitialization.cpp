@@ -1,8 +1,10 @@
 // Unit initialisation and finalisation of the plug-in, run by the loader at dlopen and
 // dlclose: the contract units register in unit order, then the JSON tables are built; at
 // unload the tables go first, then the contract units and the run-time's registries.
-// Plain data only (no Qt objects), so they may live and die with the library.
+// Plain data only (no Qt objects), so they may live and die with the library. The SQLite
+// function that stamps a host's session rows comes with the load and goes with the unload.
 
+#include "erpdb/ErpDb.h"
 #include "json/UDeDadosParaJSON.h"
 #include "module/LastError.h"
 #include "soap/Units.h"
@@ -14,6 +16,8 @@ namespace {
 struct UnitInitialization {
     UnitInitialization() noexcept {
         try {
+            // A host's SQLite connections opened from now on stamp their session rows.
+            erpdb::installSessionOwnerForNewConnections();
             contracts::initializeUnits();
             json::initialize();
         } catch (const std::exception &e) {
@@ -28,6 +32,7 @@ struct UnitInitialization {
     ~UnitInitialization() {
         json::finalize();
         contracts::finalizeUnits();
+        erpdb::withdrawSessionOwner();
     }
 };
 

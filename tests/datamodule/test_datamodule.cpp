@@ -286,7 +286,7 @@ TEST_P(DataModule, ValorDoCampoWithoutConditionIsOneLine) {
 }
 
 TEST_P(DataModule, DatabaseErrorsReachTheCaller) {
-    exec("DROP TABLE orvel.orvel_session");
+    exec("DROP VIEW orvel.orvel_session");
     EXPECT_THROW(ParametrosDaSessao(), db::Error);
     exec("DROP TABLE orvel_fis.empresa");
     EXPECT_THROW(NomeDaEmpresa(1), db::Error);

@@ -35,6 +35,42 @@ TEST_F(Routines, SchemaCreationKeepsExistingRows) {
     EXPECT_EQ(value(*conn, QStringLiteral("SELECT razao_social FROM orvel_fis.empresa")).toString(), QStringLiteral("Empresa Um"));
 }
 
+// The hand-over rows belong to their writer: on PostgreSQL the session, on SQLite the process
+// (where the host and the module share one connection).
+TEST_F(Routines, SessionRowsBelongToTheirWriter) {
+    const QString insert = QStringLiteral("INSERT INTO orvel.orvel_session (name, c_value, n_value) VALUES (:1, :2, :3)");
+    const QString count = QStringLiteral("SELECT count(*) FROM orvel.orvel_session");
+    exec(*conn, insert, {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1});
+    auto other = openConn();
+    exec(*other, insert, {QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1});
+    const qint64 shared = kPostgres ? 1 : 2;
+    EXPECT_EQ(value(*conn, count).toLongLong(), shared);
+    EXPECT_EQ(value(*other, count).toLongLong(), shared);
+    exec(*other, QStringLiteral("DELETE FROM orvel.orvel_session WHERE name = '*BDE*LANGUAGE'"));
+    EXPECT_EQ(value(*conn, count).toLongLong(), kPostgres ? 1 : 0) << "the other session deleted our row";
+    if (kPostgres) {
+        EXPECT_EQ(value(*conn, QStringLiteral("SELECT c_value FROM orvel.orvel_session")).toString(), QStringLiteral("2"));
+    }
+}
+
+// A database made when the hand-over table was shared: its rows, nobody's now, stay out of sight.
+TEST_F(Routines, SharedSessionTableOfAnOlderDatabaseIsMadePrivate) {
+    exec(*conn, QStringLiteral("DROP VIEW orvel.orvel_session"));
+    exec(*conn, QStringLiteral("DROP TABLE orvel.orvel_session_rows"));
+    exec(*conn, sql("CREATE TABLE orvel.orvel_session (name VARCHAR(100), c_value VARCHAR(4000), n_value REAL)",
+                    "CREATE TABLE orvel.orvel_session (name varchar(100), c_value varchar(4000), n_value numeric)"));
+    exec(*conn, QStringLiteral("INSERT INTO orvel.orvel_session VALUES ('*BDE*LANGUAGE', '2', 1)"));
+    conn.reset();
+    erpdb::createSchema(t.target());
+    conn = openConn();
+    EXPECT_EQ(value(*conn, QStringLiteral("SELECT count(*) FROM orvel.orvel_session")).toLongLong(), 0);
+    EXPECT_EQ(value(*conn, QStringLiteral("SELECT count(*) FROM orvel.orvel_session_rows WHERE owner IS NULL")).toLongLong(), 1);
+    exec(*conn, QStringLiteral("INSERT INTO orvel.orvel_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)"));
+    EXPECT_EQ(value(*conn, QStringLiteral("SELECT c_value FROM orvel.orvel_session")).toString(), QStringLiteral("3"));
+    // PostgreSQL drops rows of no live session when rows are written; SQLite leaves them.
+    EXPECT_EQ(value(*conn, QStringLiteral("SELECT count(*) FROM orvel.orvel_session_rows")).toLongLong(), kPostgres ? 1 : 2);
+}
+
 TEST_F(Routines, CurrentCompanyIsPerConnection) {
     EXPECT_TRUE(call("SELECT get_empresa()", "SELECT pkg_orvel.get_empresa()").isNull()) << "null before any set";
     EXPECT_EQ(call("SELECT set_empresa(:1)", "SELECT pkg_orvel.set_empresa(:1)", {3}).toLongLong(), 3);

@@ -7,7 +7,11 @@
  * TARGET is a SQLite database directory (one <schema>.db per schema) or a libpq conninfo.
  * Exit status 0 when every check held; each failed check is printed on stderr. */
 
+#define _POSIX_C_SOURCE 200809L
+#define _DEFAULT_SOURCE
 #include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <stdio.h>
@@ -63,6 +67,7 @@ static Conn open_conn(const char *kind, const char *target, int attach) {
             fprintf(stderr, "cannot open sqlite\n");
             exit(2);
         }
+        sqlite3_busy_timeout(c.lite, 10000); /* other hosts write to the same files */
         for (size_t i = 0; attach && i < sizeof schemas / sizeof schemas[0]; ++i) {
             char *sql = sqlite3_mprintf("ATTACH '%q/%q.db' AS %s", target, schemas[i], schemas[i]);
             char *err = NULL;
@@ -132,6 +137,13 @@ static void write_session(const Conn *c, const char *name, const char *value, co
 static long session_rows(const Conn *c, const char *pattern) {
     const char *sql = c->lite ? "SELECT count(*) FROM orvel.orvel_session WHERE name LIKE ?1"
                               : "SELECT count(*) FROM orvel.orvel_session WHERE name LIKE $1";
+    return run(c, sql, 1, pattern, NULL, NULL);
+}
+
+/* Every session row, the other hosts' included: the table behind the view. */
+static long all_rows(const Conn *c, const char *pattern) {
+    const char *sql = c->lite ? "SELECT count(*) FROM orvel.orvel_session_rows WHERE name LIKE ?1"
+                              : "SELECT count(*) FROM orvel.orvel_session_rows WHERE name LIKE $1";
     return run(c, sql, 1, pattern, NULL, NULL);
 }
 
@@ -361,6 +373,89 @@ static void scenario_modeless(const char *kind, const char *target) {
     close_conn(&c);
 }
 
+static void touch(const char *dir, const char *what, const char *who) {
+    char path[4096];
+    snprintf(path, sizeof path, "%s/%s-%s", dir, what, who);
+    FILE *f = fopen(path, "w");
+    if (f) fclose(f);
+}
+
+/* Waits (up to 20 s) until the other host has been there. */
+static int wait_for(const char *dir, const char *what, const char *who) {
+    char path[4096];
+    snprintf(path, sizeof path, "%s/%s-%s", dir, what, who);
+    for (int i = 0; i < 400; ++i) {
+        if (access(path, F_OK) == 0) return 1;
+        usleep(50000);
+    }
+    return 0;
+}
+
+/* One of two hosts at once on one database (ME and OTHER: their languages, SYNC_DIR: where
+ * they meet). Both write their rows, then both hand them over: each reads only its own. */
+static void scenario_pair(const char *kind, const char *target) {
+    const char *dir = getenv("SYNC_DIR"), *me = getenv("ME"), *other = getenv("OTHER");
+    if (!dir || !me || !other) {
+        fprintf(stderr, "pair needs SYNC_DIR, ME and OTHER\n");
+        exit(2);
+    }
+    Conn c = open_conn(kind, target, 1);
+    write_session(&c, "*BDE*LANGUAGE", me, "1");
+    write_session(&c, "*BDE*HOST", me, "2");
+    touch(dir, "written", me);
+    CHECK(wait_for(dir, "written", other), "host %s never wrote its rows", other);
+    CHECK(session_rows(&c, "*BDE*%") == 2, "host %s sees %ld rows, its own are 2", me, session_rows(&c, "*BDE*%"));
+    CHECK(all_rows(&c, "*BDE*%") == 4, "both hosts' rows are there: %ld", all_rows(&c, "*BDE*%"));
+    touch(dir, "counted", me);
+    CHECK(wait_for(dir, "counted", other), "host %s never counted the rows", other);
+    const char *err = dbsync_conn(&c);
+    CHECK(strcmp(err, "") == 0, "DBSync: %s", err);
+    CHECK(plugin.language() == atoi(me), "host %s got language %d", me, plugin.language());
+    CHECK(session_rows(&c, "*BDE*%") == 0, "host %s: own rows consumed", me);
+    touch(dir, "synced", me);
+    CHECK(wait_for(dir, "synced", other), "host %s never handed its rows over", other);
+    CHECK(all_rows(&c, "*BDE*%") == 0, "rows left after both hand-overs: %ld", all_rows(&c, "*BDE*%"));
+    plugin.libexit();
+    close_conn(&c);
+}
+
+/* A host that writes its rows and is killed before DBSync. */
+static void scenario_die(const char *kind, const char *target) {
+    Conn c = open_conn(kind, target, 1);
+    write_session(&c, "*BDE*LANGUAGE", "2", "1");
+    write_session(&c, "*BDE*STALE", "dead host", "2");
+    fflush(NULL);
+    raise(SIGKILL);
+}
+
+/* The next host: the dead one's rows are neither read nor deleted by it. PostgreSQL drops the
+ * rows of a session that has ended when rows are written; SQLite leaves them alone. */
+static void scenario_after_dead(const char *kind, const char *target) {
+    Conn c = open_conn(kind, target, 1);
+    CHECK(all_rows(&c, "*BDE*STALE") == 1, "the dead host's row is not there");
+    CHECK(session_rows(&c, "*BDE*%") == 0, "the dead host's rows are visible: %ld", session_rows(&c, "*BDE*%"));
+    if (c.pg) {
+        /* Its backend ends once it notices the client went away. */
+        long alive = 1;
+        for (int i = 0; i < 200 && alive != 0; ++i) {
+            alive = run(&c, "SELECT count(*) FROM pg_stat_activity a JOIN orvel.orvel_session_rows r "
+                            "ON a.pid = r.backend_pid WHERE r.name = '*BDE*STALE'", 0, NULL, NULL, NULL);
+            if (alive) usleep(50000);
+        }
+        CHECK(alive == 0, "the dead host's backend is still there");
+    }
+    write_session(&c, "*BDE*SERVER NAME", "next host", "1");
+    if (c.pg) CHECK(all_rows(&c, "*BDE*%") == 1, "the ended session's rows stayed: %ld", all_rows(&c, "*BDE*%"));
+    else CHECK(all_rows(&c, "*BDE*%") == 3, "another process's rows were touched: %ld", all_rows(&c, "*BDE*%"));
+    const char *err = dbsync_conn(&c);
+    CHECK(strcmp(err, "") == 0, "DBSync: %s", err);
+    CHECK(plugin.language() == 1, "the dead host's LANGUAGE was read: %d", plugin.language());
+    CHECK(session_rows(&c, "*BDE*%") == 0, "own rows consumed");
+    if (!c.pg) CHECK(all_rows(&c, "*BDE*%") == 2, "the dead host's rows were deleted: %ld", all_rows(&c, "*BDE*%"));
+    plugin.libexit();
+    close_conn(&c);
+}
+
 int main(int argc, char **argv) {
     if (argc != 5) {
         fprintf(stderr, "usage: %s PLUGIN sqlite|pg TARGET SCENARIO\n", argv[0]);
@@ -376,6 +471,9 @@ int main(int argc, char **argv) {
     else if (strcmp(scenario, "reload") == 0) scenario_reload(kind, target, argv[1]);
     else if (strcmp(scenario, "no-display") == 0) scenario_no_display(kind, target);
     else if (strcmp(scenario, "modeless") == 0) scenario_modeless(kind, target);
+    else if (strcmp(scenario, "pair") == 0) scenario_pair(kind, target);
+    else if (strcmp(scenario, "die") == 0) scenario_die(kind, target);
+    else if (strcmp(scenario, "after-dead") == 0) scenario_after_dead(kind, target);
     else {
         fprintf(stderr, "unknown scenario %s\n", scenario);
         return 2;

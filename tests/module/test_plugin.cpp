@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <csignal>
 #include <sys/wait.h>
 
 #include "../pg/PgTestDb.h"
@@ -85,6 +86,25 @@ TEST_P(Plugin, ConnectionThatCannotAnswerIsReported) { expectScenario("broken");
 TEST_P(Plugin, LibExitWithoutAnythingElse) { expectScenario("exit-only"); }
 TEST_P(Plugin, LoadedAndUnloadedAgain) { expectScenario("reload"); }
 TEST_P(Plugin, ModelessWithoutEventLoopIsRefused) { expectScenario("modeless"); }
+
+// The session hand-over is private: two hosts at once each read and consume only their own rows.
+TEST_P(Plugin, TwoHostsAtOnceEachTakeTheirOwnRows) {
+    QTemporaryDir sync;
+    auto host = [&](const char *me, const char *other) {
+        return std::string("env SYNC_DIR=") + quoted(sync.path()) + " ME=" + me + " OTHER=" + other + " " +
+               FREIGHT_TEST_HOST + " " + quoted(FREIGHT_PLUGIN) + " " + quoted(kind) + " " + quoted(target) + " pair 2>&1";
+    };
+    const Outcome o = runCommand(host("2", "3") + " & a=$!; " + host("3", "2") +
+                                 " & b=$!; wait $a; ra=$?; wait $b; rb=$?; exit $((ra + rb))");
+    EXPECT_EQ(o.status, 0) << o.output;
+}
+
+// Rows of a host killed before its DBSync are never read by the next one.
+TEST_P(Plugin, StaleRowsOfADeadHostAreNotRead) {
+    const Outcome dead = runHost(kind, target, "die");
+    EXPECT_EQ(dead.status, 128 + SIGKILL) << dead.output;
+    expectScenario("after-dead");
+}
 
 // Without a display, Qt would end the host (abort, status 134): the host gets a refusal instead.
 TEST_P(Plugin, NoDisplayIsRefusedAndTheHostGoesOn) {

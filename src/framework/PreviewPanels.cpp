@@ -36,6 +36,7 @@ void TppOutlineTree::Refresh() {
         clear();
         m_count = 0;
         m_parents.clear();
+        m_pageNodes.clear();
     }
     for (; m_count < outline.size(); ++m_count) {
         const rpt::OutlineEntry &e = outline[m_count];
@@ -48,7 +49,20 @@ void TppOutlineTree::Refresh() {
         item->setData(0, kYRole, e.y);
         m_parents.resize(level + 1);
         m_parents[level] = item;
+        if (level == 0 && e.page >= 0) {
+            if (size_t(e.page) >= m_pageNodes.size()) m_pageNodes.resize(size_t(e.page) + 1, nullptr);
+            m_pageNodes[size_t(e.page)] = item;
+        }
     }
+}
+
+void TppOutlineTree::SelectCurrent() {
+    const int page = m_viewer->AbsolutePageNo() - 1;
+    if (page < 0 || size_t(page) >= m_pageNodes.size() || !m_pageNodes[size_t(page)]) return;  // not laid out yet
+    const QTreeWidgetItem *current = currentItem();
+    if (current && current->data(0, kPageRole).toInt() == page) return;
+    setCurrentItem(m_pageNodes[size_t(page)]);
+    scrollToItem(m_pageNodes[size_t(page)]);
 }
 
 void TppOutlineTree::Activate(QTreeWidgetItem *item) {

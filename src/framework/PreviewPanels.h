@@ -22,11 +22,15 @@ public:
     void Refresh();
     // Goes to the node's page and position.
     void Activate(QTreeWidgetItem *item);
+    // Follows the viewer's page: selects that page's node, unless the selected node (a group
+    // the user clicked) already lies on it.
+    void SelectCurrent();
 
 private:
     TppViewer *m_viewer;
     size_t m_count = 0;
-    std::vector<QTreeWidgetItem *> m_parents;  // the last node of each level
+    std::vector<QTreeWidgetItem *> m_parents;    // the last node of each level
+    std::vector<QTreeWidgetItem *> m_pageNodes;  // by 0-based page
 };
 
 class TppThumbnails : public QListView {

@@ -253,6 +253,7 @@ void TF_Preview::bindHandlers() {
     ppViewer1->OnStatusChange = [this](QObject *s) { ppViewer1StatusChange(s); };
     ppViewer1->OnPagesAdded = [this](QObject *) {
         ppOutline->Refresh();
+        ppOutline->SelectCurrent();  // page 1 is shown before its node exists
         ppThumbnails->Refresh();
         layoutGroups();
     };
@@ -484,6 +485,7 @@ void TF_Preview::NumEdit1KeyDown(QObject *, int &Key, Qt::KeyboardModifiers Shif
 
 void TF_Preview::ppViewer1PageChange(QObject *) {
     NumEdit1->setValue(ppViewer1->AbsolutePageNo());
+    ppOutline->SelectCurrent();
     ppThumbnails->SelectCurrent();
 }
 

@@ -431,6 +431,59 @@ TEST_F(PreviewTest, OutlineClickGoesToThePage) {
         EXPECT_EQ(w.ppViewer1->AbsolutePageNo(), groupPage);
         EXPECT_EQ(w.NumEdit1->Value(), groupPage);
         EXPECT_EQ(QApplication::focusWidget(), w.NumEdit1);  // the keys stay with the page edit
+        EXPECT_EQ(tree->currentItem(), group5);             // the clicked node stays selected on its page
+    });
+}
+
+// Paging with keys, the buttons or a typed page number selects the shown page's node.
+TEST_F(PreviewTest, OutlineFollowsThePageShown) {
+    SmallReport r;
+    TF_Preview w;
+    runPreview(w, r.report, [&] {
+        ASSERT_TRUE(waitFinished(w));
+        QTreeWidget *tree = w.ppOutline;
+        framework::TppViewer *v = w.ppViewer1;
+        const int pages = v->PageCount();
+        ASSERT_GE(pages, 4);
+        const auto nodeOfShownPage = [&] {
+            QTreeWidgetItem *node = tree->currentItem();
+            EXPECT_NE(node, nullptr);
+            if (!node) return;
+            EXPECT_TRUE(node->isSelected());
+            EXPECT_EQ(tree->indexOfTopLevelItem(node), v->AbsolutePageNo() - 1);
+            EXPECT_EQ(node->text(0), QStringLiteral("Página %1").arg(v->AbsolutePageNo()));
+        };
+        nodeOfShownPage();  // page 1 on opening
+        struct Step {
+            const char *what;
+            std::function<void()> act;
+            int page;
+        } steps[] = {
+            {"Ctrl+End", [&] { QTest::keyClick(w.NumEdit1, Qt::Key_End, Qt::ControlModifier); }, pages},
+            {"Ctrl+Home", [&] { QTest::keyClick(w.NumEdit1, Qt::Key_Home, Qt::ControlModifier); }, 1},
+            {"PgDn at the bottom",
+             [&] {
+                 QTest::keyClick(w.NumEdit1, Qt::Key_End);
+                 QTest::keyClick(w.NumEdit1, Qt::Key_PageDown);
+             },
+             2},
+            {"PgUp at the top", [&] { QTest::keyClick(w.NumEdit1, Qt::Key_PageUp); }, 1},
+            {"typed 3 and Enter",
+             [&] {
+                 w.NumEdit1->selectAll();
+                 QTest::keyClicks(w.NumEdit1, QStringLiteral("3"));
+                 QTest::keyClick(w.NumEdit1, Qt::Key_Return);
+             },
+             3},
+            {"next page button", [&] { QTest::mouseClick(w.SpeedButton5, Qt::LeftButton); }, 4},
+            {"previous page button", [&] { QTest::mouseClick(w.SpeedButton4, Qt::LeftButton); }, 3},
+        };
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.what);
+            step.act();
+            EXPECT_EQ(v->AbsolutePageNo(), step.page);
+            nodeOfShownPage();
+        }
     });
 }
 

@@ -109,14 +109,14 @@ struct Line {
     const char *tipo;
 };
 const Line kLines[] = {
-    {1, 1, "Abate de Bovinos", 1, "M"},
+    {1, 1, "Abate de Bovinos – Coxilha Grande", 1, "M"},
     {2, 1, "Desossa e Cortes Especiais", 1, "D"},
     {3, 1, "Abate de Bovinos (linha antiga)", 0, "M"},
-    {4, 2, "Abate de Bovinos", 1, "M"},
+    {4, 2, "Abate de Bovinos – Charqueadas do Pampa", 1, "M"},
     {5, 2, "Graxaria e Subprodutos", 1, "G"},
     {6, 3, "Abate Bovino – Turno Único", 1, "M"},
     {7, 3, "Charque e Industrializados", 1, "I"},
-    {8, 4, "Abate de Bovinos", 1, "M"},
+    {8, 4, "Abate de Bovinos – Cooperativa São Gonçalo", 1, "M"},
     {9, 4, "Miúdos e Triparia", 0, "S"},
 };
 const int kSlaughterLine[] = {0, 1, 4, 6, 8};  // active slaughter line of each company

@@ -25,6 +25,10 @@ const std::vector<Probe> kProbes = {
     {"active slaughter lines", "SELECT count(*) FROM orvel_pcp.linha_producao WHERE ativa = 1 AND tipo_processo = 'M'", nullptr, true},
     {"inactive lines", "SELECT count(*) FROM orvel_pcp.linha_producao WHERE ativa = 0", nullptr, true},
     {"lines of other process types", "SELECT count(*) FROM orvel_pcp.linha_producao WHERE tipo_processo <> 'M'", nullptr, true},
+    // The filter window lists every company's lines: a clerk tells them apart by name.
+    {"lines sharing a name",
+     "SELECT count(*) FROM (SELECT descricao FROM orvel_pcp.linha_producao GROUP BY descricao HAVING count(*) > 1) x", nullptr,
+     false},
     {"orders on an inactive line",
      "SELECT count(*) FROM orvel_pec.ordem_compra_gado o JOIN orvel_pcp.linha_producao l ON l.id_linha_producao = o.id_linha_producao "
      "WHERE l.ativa = 0", nullptr, true},

@@ -36,7 +36,12 @@ protected:
     }
 };
 
-void install() { qApp->installEventFilter(new Answer); }
+// Owned by the application, so nothing outlives it.
+void install() {
+    auto *answer = new Answer;
+    answer->setParent(qApp);
+    qApp->installEventFilter(answer);
+}
 Q_COREAPP_STARTUP_FUNCTION(install)
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <cstdio>
@@ -138,9 +139,11 @@ Options parse(const QCommandLineParser &p) {
     return o;
 }
 
-// The output's folder must exist and take new files; checked before the query runs.
+// The output's folder must exist and take new files, or the output be a stream; checked before
+// the query runs.
 void checkWritable(const Options &o) {
     if (o.output == Output::Png) {
+        if (o.path == QLatin1String("-")) throw BadInput{QStringLiteral("--png needs a folder: standard output (-) takes --csv, --pdf or --xlsx")};
         const QFileInfo dir(o.path);
         if (dir.exists() && !dir.isDir()) throw BadInput{QStringLiteral("%1 is not a folder").arg(o.path)};
         const QFileInfo parent(dir.exists() ? dir.absoluteFilePath() : dir.absolutePath());
@@ -148,11 +151,11 @@ void checkWritable(const Options &o) {
             throw BadInput{QStringLiteral("cannot write into %1: no such folder or no permission").arg(parent.filePath())};
         return;
     }
-    const QFileInfo f(o.path);
-    if (f.isDir()) throw BadInput{QStringLiteral("%1 is a folder, not a file").arg(o.path)};
-    const QFileInfo parent(f.absolutePath());
-    if (!parent.isDir() || !parent.isWritable())
-        throw BadInput{QStringLiteral("cannot write %1: no such folder or no permission").arg(o.path)};
+    try {
+        files::resolveTarget(o.path);
+    } catch (const files::FileError &e) {
+        throw BadInput{e.message()};
+    }
 }
 
 // What the window's code edit and name label show for one optional filter: never left →
@@ -237,37 +240,44 @@ private:
 };
 
 // PNG pages are staged in a private folder inside the target folder and moved into place only
-// when every page is written, so a failed or interrupted run leaves no pages of its own.
+// when every page is written, so a failed or interrupted run leaves no pages of its own (nor the
+// folders it made). Pages an earlier run left beyond the last one go then: only files of our own
+// naming, so a folder shared with other files keeps them.
 class PngPages {
 public:
     explicit PngPages(const QString &dir) : m_dir(dir) {}
-    ~PngPages() {
-        m_staging.reset();
-        if (m_created && !m_done) QDir().rmdir(m_dir);
-    }
     int write(report::FreightStatementReport &rep, const std::function<void(int)> &onPage) {
-        if (!QFileInfo(m_dir).exists()) {
-            if (!QDir().mkpath(m_dir)) throw framework::ExportError(QStringLiteral("cannot create folder %1").arg(m_dir));
-            m_created = true;
-        }
-        m_staging = std::make_unique<files::StagingDir>(QDir(m_dir).filePath(QStringLiteral("page")));
+        files::NewFolders made(m_dir);
+        files::StagingDir staging(QDir(m_dir).filePath(QStringLiteral("page")));
         rpt::Generator gen(rep.ppReport());
         QStringList names;
         while (rpt::PagePtr page = gen.nextPage()) {
-            names << QStringLiteral("page-%1.png").arg(names.size() + 1, 4, 10, QLatin1Char('0'));
-            rpt::savePng(rpt::pageImage(*page, 150), m_staging->filePath(names.last()), QDir(m_dir).filePath(names.last()));
+            names << pageName(int(names.size()) + 1);
+            rpt::savePng(rpt::pageImage(*page, 150), staging.filePath(names.last()), QDir(m_dir).filePath(names.last()));
             onPage(int(names.size()));
         }
-        for (const QString &name : names) m_staging->commit(name, QDir(m_dir).filePath(name));
-        m_done = true;
+        for (const QString &name : names) staging.commit(name, QDir(m_dir).filePath(name));
+        made.keep();
+        removePagesAfter(int(names.size()));
         return int(names.size());
     }
 
 private:
+    static QString pageName(int n) { return QStringLiteral("page-%1.png").arg(n, 4, 10, QLatin1Char('0')); }
+
+    void removePagesAfter(int last) const {
+        static const QRegularExpression ours(QStringLiteral("^page-(\\d{4,})\\.png$"));
+        const QDir dir(m_dir);
+        for (const QFileInfo &f : dir.entryInfoList({QStringLiteral("page-*.png")}, QDir::Files | QDir::System | QDir::Hidden)) {
+            const QRegularExpressionMatch m = ours.match(f.fileName());
+            if (!m.hasMatch() || (!f.isSymLink() && !f.isFile())) continue;
+            bool ok = false;
+            const int n = m.captured(1).toInt(&ok);
+            if (ok && n > last && pageName(n) == f.fileName()) QFile::remove(f.filePath());
+        }
+    }
+
     QString m_dir;
-    std::unique_ptr<files::StagingDir> m_staging;
-    bool m_created = false;
-    bool m_done = false;
 };
 
 // The module's data module, its connection pointed at the target; account and password stay
@@ -318,7 +328,9 @@ report::FreightStatementChoice choose(const Options &o, db::Driver driver) {
 // paged outputs name the user in their footer.
 void writeOutput(const Options &o, db::Query &q, const report::FreightStatementChoice &choice, const QString &userName,
                  const QImage &logo) {
-    QTextStream out(stdout);
+    // An output on standard output gets it alone.
+    QTextStream out(o.output != Output::Png && files::isStandardOutput(o.path) ? stderr : stdout);
+    const QString shown = files::shownName(o.path);
     Progress progress(!o.quiet);
     const auto rowsRead = [&](qint64 n) { progress.rows(n); };
     // The report reads ahead of the page it lays out; at the end the query rests on its last row.
@@ -327,13 +339,13 @@ void writeOutput(const Options &o, db::Query &q, const report::FreightStatementC
     case Output::Csv: {
         const qint64 rows = framework::writeQueryCsv(q, o.path, rowsRead);
         progress.done();
-        out << "CSV written to " << o.path << " (" << rows << " rows)\n";
+        out << "CSV written to " << shown << " (" << rows << " rows)\n";
         break;
     }
     case Output::Xlsx: {
         const qint64 rows = framework::writeQueryXlsx(q, o.path, QStringLiteral("Relatório"), rowsRead);
         progress.done();
-        out << "XLSX written to " << o.path << " (" << rows << " rows)\n";
+        out << "XLSX written to " << shown << " (" << rows << " rows)\n";
         break;
     }
     case Output::Pdf:
@@ -346,7 +358,7 @@ void writeOutput(const Options &o, db::Query &q, const report::FreightStatementC
         if (o.output == Output::Pdf) {
             const int pages = rep.exportPdf(o.path, pageDone);
             progress.done();
-            out << "PDF written to " << o.path << " (" << pages << " pages)\n";
+            out << "PDF written to " << shown << " (" << pages << " pages)\n";
         } else {
             PngPages png(o.path);
             const int pages = png.write(rep, pageDone);

@@ -2,10 +2,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "cli.h"
 #include "commands.h"
 #include "files/Cleanup.h"
+#include "files/OutputFile.h"
 
 namespace {
 
@@ -49,10 +51,12 @@ int main(int argc, char **argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     files::installSignalCleanup();
+    files::guardStandardStreams();
     int rc = dispatch(args);
     // What a script reads from us must have arrived (a full disk, a closed file).
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "freight%s%s: cannot write to standard output: %s\n", argc > 1 ? " " : "", argc > 1 ? argv[1] : "", std::strerror(errno));
+        const char *why = files::standardStreamWasClosed(STDOUT_FILENO) ? "it is closed" : std::strerror(errno);
+        std::fprintf(stderr, "freight%s%s: cannot write to standard output: %s\n", argc > 1 ? " " : "", argc > 1 ? argv[1] : "", why);
         if (rc == 0) rc = 2;
     }
     return rc;

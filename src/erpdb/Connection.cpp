@@ -45,16 +45,23 @@ sqlite3 *openSqliteLayout(const QString &dirPath) {
             throw db::Error(QStringLiteral("cannot create the directory \"%1\"").arg(info.absoluteFilePath()));
     }
     const QDir dir(info.absoluteFilePath());
+    QStringList files;
+    for (const QString &schema : schemaNames()) files << dir.absoluteFilePath(schema + QStringLiteral(".db"));
+    return openSqliteFiles(files);
+}
+
+sqlite3 *openSqliteFiles(const QStringList &files) {
     sqlite3 *conn = nullptr;
     if (sqlite3_open_v2(":memory:", &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(conn);
         throw db::Error(QStringLiteral("out of memory"));
     }
     sqlite3_busy_timeout(conn, db::kSqliteBusyTimeoutMs);
-    for (const QString &schema : schemaNames()) {
-        const QByteArray file = dir.absoluteFilePath(schema + QStringLiteral(".db")).toUtf8();
+    const QStringList schemas = schemaNames();
+    for (qsizetype i = 0; i < schemas.size(); ++i) {
+        const QByteArray file = files.value(i).toUtf8();
         sqlite3_stmt *st = nullptr;
-        const QByteArray sql = "ATTACH DATABASE ?1 AS " + schema.toLatin1();
+        const QByteArray sql = "ATTACH DATABASE ?1 AS " + schemas[i].toLatin1();
         int rc = sqlite3_prepare_v2(conn, sql.constData(), -1, &st, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_bind_text(st, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);

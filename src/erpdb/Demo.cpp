@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -187,10 +190,18 @@ void loadTables(DemoModel &model, RowSink &sink, const DemoProgress &progress) {
 }
 
 int64_t writeSqlite(const QString &path, DemoModel &model, const DemoProgress &progress) {
-    const QFileInfo info(path);
+    const QFileInfo given(path);
+    if (given.isSymLink() && !given.exists()) throw db::Error(QStringLiteral("\"%1\" is a link to nothing").arg(path));
+    // A link to a folder stays a link: the folder it names becomes the database.
+    const QFileInfo info(given.isSymLink() ? given.canonicalFilePath() : given.absoluteFilePath());
     if (info.exists() && !info.isDir()) throw db::Error(QStringLiteral("\"%1\" is not a directory").arg(path));
-    if (info.exists() && !QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+    if (info.exists() && !QDir(info.filePath()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         throw db::Error(QStringLiteral("\"%1\" is not empty: the demo database needs a new or empty directory").arg(path));
+    struct stat existing {};
+    const bool exists = ::stat(QFile::encodeName(info.filePath()).constData(), &existing) == 0;
+    // The empty folder is replaced by the new one: only when it could take the files itself.
+    if (exists && ::faccessat(AT_FDCWD, QFile::encodeName(info.filePath()).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        throw db::Error(QStringLiteral("\"%1\" is read-only").arg(path));
     const QString parent = info.absolutePath();
     if (!QFileInfo(parent).isDir()) throw db::Error(QStringLiteral("the directory \"%1\" does not exist").arg(parent));
 
@@ -231,11 +242,12 @@ int64_t writeSqlite(const QString &path, DemoModel &model, const DemoProgress &p
     }
     if (sqlite3_close(conn) != SQLITE_OK) throw db::Error(QStringLiteral("cannot close the new database files"));
 
-    QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    // rename(2) also replaces an empty directory.
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
-        throw db::Error(QStringLiteral("cannot move the new database into \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    // rename(2) also replaces an empty directory, which keeps its mode.
+    try {
+        staging->publishAs(info.absoluteFilePath(), exists ? (existing.st_mode & 07777) : 0755);
+    } catch (const files::FileError &e) {
+        throw db::Error(e.message());
+    }
     return rows;
 }
 

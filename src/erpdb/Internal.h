@@ -54,6 +54,8 @@ void execPostgres(pg_conn *conn, const QString &sql);
 // Opens the SQLite layout of a directory (created when missing): an in-memory main database with
 // every schema file attached. Throws db::Error naming the directory.
 sqlite3 *openSqliteLayout(const QString &dir);
+// The same over the given schema files, one per schema in schemaNames() order.
+sqlite3 *openSqliteFiles(const QStringList &files);
 // Connects to PostgreSQL; throws db::Error with the server's message (never the password).
 pg_conn *connectPostgres(const QString &conninfo);
 void closePostgres(pg_conn *conn);

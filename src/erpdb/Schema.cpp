@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -11,6 +14,7 @@
 #include "db/Types.h"
 #include "erpdb/ErpDb.h"
 #include "erpdb/Internal.h"
+#include "files/OutputFile.h"
 
 namespace erpdb {
 namespace detail {
@@ -397,6 +401,64 @@ void createSchema(db::Backend &backend) {
     throw db::Error(QStringLiteral("No database connection to create the ERP schema on"));
 }
 
+namespace {
+
+// The schema files a folder lacks are made in a staging folder and moved in only once the whole
+// schema is there; a new folder is made whole beside its place and moved there. A failure, a
+// signal or a kill leaves the place as it was (a killed run's staging folder is removed by the
+// next run).
+void createSchemaInFolder(const QString &given) {
+    const QFileInfo link(given);
+    if (link.isSymLink() && !link.exists()) throw db::Error(QStringLiteral("\"%1\" is a link to nothing").arg(given));
+    const QFileInfo info(link.isSymLink() ? link.canonicalFilePath() : link.absoluteFilePath());
+    if (info.exists() && !info.isDir()) throw db::Error(QStringLiteral("\"%1\" is not a directory").arg(given));
+    if (!info.exists() && !QFileInfo(info.absolutePath()).isDir())
+        throw db::Error(QStringLiteral("the directory \"%1\" does not exist").arg(info.absolutePath()));
+    const QString place = info.exists() ? info.absoluteFilePath() : info.absolutePath();
+    if (::faccessat(AT_FDCWD, QFile::encodeName(place).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        throw db::Error(QStringLiteral("\"%1\" is read-only").arg(place));
+
+    const QDir dir(info.absoluteFilePath());
+    std::unique_ptr<files::StagingDir> staging;
+    try {
+        staging = std::make_unique<files::StagingDir>(info.exists() ? dir.filePath(QStringLiteral("schema")) : info.absoluteFilePath());
+    } catch (const files::FileError &e) {
+        throw db::Error(e.message());
+    }
+    QStringList paths, made;
+    for (const QString &schema : schemaNames()) {
+        const QString name = schema + QStringLiteral(".db");
+        if (info.exists() && QFileInfo::exists(dir.filePath(name))) {
+            paths << dir.filePath(name);
+        } else {
+            paths << staging->filePath(name);
+            made << name;
+        }
+    }
+    sqlite3 *conn = detail::openSqliteFiles(paths);
+    try {
+        createSchemaSqlite(conn);
+    } catch (...) {
+        sqlite3_close_v2(conn);
+        throw;
+    }
+    if (sqlite3_close(conn) != SQLITE_OK) {
+        sqlite3_close_v2(conn);
+        throw db::Error(QStringLiteral("cannot close the schema files"));
+    }
+    try {
+        if (!info.exists()) {
+            staging->publishAs(info.absoluteFilePath(), 0755);
+        } else {
+            for (const QString &name : made) staging->commitNew(name, dir.filePath(name));
+        }
+    } catch (const files::FileError &e) {
+        throw db::Error(e.message());
+    }
+}
+
+}  // namespace
+
 void createSchema(const QString &target) {
     const QString shown = displayTarget(target);
     auto fail = [&](const QString &why) {
@@ -404,21 +466,13 @@ void createSchema(const QString &target) {
     };
     switch (targetKind(target)) {
     case TargetKind::Invalid: throw db::Error(QStringLiteral("Cannot create the ERP schema: %1").arg(db::targetRefusal(target)));
-    case TargetKind::SQLite: {
-        const QString dir = target.trimmed();
-        const bool existed = QFileInfo::exists(dir);
-        sqlite3 *conn = nullptr;
+    case TargetKind::SQLite:
         try {
-            conn = detail::openSqliteLayout(dir);
-            createSchemaSqlite(conn);
+            createSchemaInFolder(target.trimmed());
         } catch (const db::Error &e) {
-            if (conn) sqlite3_close_v2(conn);
-            if (!existed && QFileInfo(dir).isDir()) QDir(dir).removeRecursively();  // leave nothing behind
             throw fail(e.message());
         }
-        sqlite3_close_v2(conn);
         return;
-    }
     case TargetKind::PostgreSQL: {
         pg_conn *conn = nullptr;
         try {

@@ -61,12 +61,20 @@ char *putUtf8(const char16_t *&p, const char16_t *end, char *o) {
     return o;
 }
 
-// The output's staging file until complete; removed again on every way out that did not commit it.
+// The output's staging file until complete (or the stream it is written through); removed
+// again on every way out that did not commit it.
 class PartFile {
 public:
-    explicit PartFile(const QString &file) : m_out(open(file)) {}
+    PartFile(const QString &file, files::AtomicFile::Writer writer) : m_out(open(file, writer)) {}
     QByteArray partPath() const { return m_out.nativePath(); }
     QString path() const { return m_out.path(); }
+    FILE *stream() {
+        try {
+            return m_out.open();
+        } catch (const files::FileError &e) {
+            throw ExportError(e.message());
+        }
+    }
     void commit() {
         try {
             m_out.commit();
@@ -76,9 +84,9 @@ public:
     }
 
 private:
-    static files::AtomicFile open(const QString &file) {
+    static files::AtomicFile open(const QString &file, files::AtomicFile::Writer writer) {
         try {
-            return files::AtomicFile(file);
+            return files::AtomicFile(file, writer);
         } catch (const files::FileError &e) {
             throw ExportError(e.message());
         }
@@ -533,11 +541,11 @@ void widen(double &width, qsizetype length, int extra) {
 
 }  // namespace
 
-qint64 writeQueryCsv(db::Query &query, const QString &file, const RowProgress &progress) {
-    PartFile part(file);
+qint64 writeQueryCsv(db::Query &query, const QString &target, const RowProgress &progress) {
+    const QString file = files::shownName(target);
+    PartFile part(target, files::AtomicFile::Writer::Streaming);
     FileCloser fc;
-    fc.f = std::fopen(part.partPath().constData(), "wbx");
-    if (!fc.f) throw ExportError(QStringLiteral("cannot write %1: %2").arg(file, systemError(errno)));
+    fc.f = part.stream();
 
     CsvOut out(fc.f, file);
     query.First();
@@ -570,9 +578,10 @@ qint64 writeQueryCsv(db::Query &query, const QString &file, const RowProgress &p
     return rows;
 }
 
-qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &sheetName, const RowProgress &progress,
+qint64 writeQueryXlsx(db::Query &query, const QString &target, const QString &sheetName, const RowProgress &progress,
                       int emptySheets) {
-    PartFile part(file);
+    const QString file = files::shownName(target);
+    PartFile part(target, files::AtomicFile::Writer::NeedsFile);
     WorkbookGuard guard;
     guard.wb = newWorkbook(part, file);
     lxw_workbook *wb = guard.wb;
@@ -630,8 +639,9 @@ qint64 writeQueryXlsx(db::Query &query, const QString &file, const QString &shee
     return qint64(r) - 1;
 }
 
-qint64 writeQueryXlsxByText(db::Query &query, const QString &file, int columns) {
-    PartFile part(file);
+qint64 writeQueryXlsxByText(db::Query &query, const QString &target, int columns) {
+    const QString file = files::shownName(target);
+    PartFile part(target, files::AtomicFile::Writer::NeedsFile);
     WorkbookGuard guard;
     guard.wb = newWorkbook(part, file);
     lxw_workbook *wb = guard.wb;

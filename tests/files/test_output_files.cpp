@@ -40,16 +40,17 @@ TEST(OutputFile, CommitReplacesTheTargetAndNothingElse) {
     struct Case {
         const char *name;
         bool plantPartLink;    // another user's link at "<target>.part"
-        bool targetIsLink;     // the target itself is a link to a victim file
+        bool targetIsLink;     // the target itself is a link to a regular file: that file is replaced
         bool commit;
         QByteArray expectTarget;  // empty: target absent
+        QByteArray expectVictim;
     };
     const Case cases[] = {
-        {"plain commit", false, false, true, "new"},
-        {"planted .part link", true, false, true, "new"},
-        {"target is a link", false, true, true, "new"},
-        {"abandoned", false, false, false, ""},
-        {"abandoned over a link", false, true, false, "victim"},
+        {"plain commit", false, false, true, "new", "victim"},
+        {"planted .part link", true, false, true, "new", "victim"},
+        {"target is a link", false, true, true, "new", "new"},
+        {"abandoned", false, false, false, "", "victim"},
+        {"abandoned over a link", false, true, false, "victim", "victim"},
     };
     for (const Case &c : cases) {
         QTemporaryDir dir;
@@ -64,22 +65,22 @@ TEST(OutputFile, CommitReplacesTheTargetAndNothingElse) {
         }
         {
             files::AtomicFile out(target);
-            EXPECT_TRUE(out.path().startsWith(dir.path() + QStringLiteral("/.out.pdf."))) << c.name;
+            const QString stagedBeside = dir.path() + (c.targetIsLink ? QStringLiteral("/.victim.") : QStringLiteral("/.out.pdf."));
+            EXPECT_TRUE(out.path().startsWith(stagedBeside)) << c.name << ": " << out.path().toStdString();
             writeFile(out.path(), "new");
             if (c.commit) out.commit();
         }
-        EXPECT_EQ(readAll(victim), QByteArray("victim")) << c.name;
+        EXPECT_EQ(readAll(victim), c.expectVictim) << c.name;
         if (c.expectTarget.isEmpty()) {
             EXPECT_FALSE(QFile::exists(target)) << c.name;
         } else {
             EXPECT_EQ(readAll(target), c.expectTarget) << c.name;
         }
-        if (c.commit) {
-            EXPECT_FALSE(QFileInfo(target).isSymLink()) << c.name;
-        }
+        EXPECT_EQ(QFileInfo(target).isSymLink(), c.targetIsLink) << c.name;
         // Nothing of the writer is left: no staging folder, no stray file.
         for (const QString &e : entries(dir.path()))
-            EXPECT_FALSE(e.startsWith(QStringLiteral(".out.pdf."))) << c.name << ": " << e.toStdString();
+            EXPECT_FALSE(e.startsWith(QStringLiteral(".out.pdf.")) || e.startsWith(QStringLiteral(".victim.")))
+                << c.name << ": " << e.toStdString();
     }
 }
 

@@ -15,6 +15,8 @@ namespace files {
 namespace {
 
 constexpr int kSlots = 64;
+// Each entry: 'F' + path (a flat folder to empty and remove) or 'E' + path (a folder to remove
+// only while empty).
 std::atomic<char *> g_dirs[kSlots];
 
 // Only async-signal-safe calls from here on: raw getdents64, unlinkat, rmdir.
@@ -48,7 +50,20 @@ void removeFlatDir(const char *path) {
 
 void onTerminate(int sig) {
     for (auto &slot : g_dirs) {
-        if (char *dir = slot.exchange(nullptr)) removeFlatDir(dir);
+        char *entry = slot.load();
+        if (entry && entry[0] == 'F' && slot.compare_exchange_strong(entry, nullptr)) removeFlatDir(entry + 1);
+    }
+    // Made folders, nested ones in any slot order: each pass removes the deepest still there.
+    for (int pass = 0; pass < kSlots; ++pass) {
+        bool removed = false;
+        for (auto &slot : g_dirs) {
+            char *entry = slot.load();
+            if (entry && entry[0] == 'E' && ::rmdir(entry + 1) == 0) {
+                slot.store(nullptr);
+                removed = true;
+            }
+        }
+        if (!removed) break;
     }
     ::signal(sig, SIG_DFL);
     ::raise(sig);
@@ -56,8 +71,10 @@ void onTerminate(int sig) {
 
 }  // namespace
 
-int registerCleanup(const QString &dir) {
-    char *copy = ::strdup(QFile::encodeName(dir).constData());
+namespace {
+int claimSlot(char kind, const QString &dir) {
+    const QByteArray entry = kind + QFile::encodeName(dir);
+    char *copy = ::strdup(entry.constData());
     if (!copy) return -1;
     for (int i = 0; i < kSlots; ++i) {
         char *expected = nullptr;
@@ -66,6 +83,11 @@ int registerCleanup(const QString &dir) {
     std::free(copy);
     return -1;
 }
+}  // namespace
+
+int registerCleanup(const QString &dir) { return claimSlot('F', dir); }
+
+int registerEmptyFolder(const QString &dir) { return claimSlot('E', dir); }
 
 void unregisterCleanup(int slot) {
     if (slot < 0 || slot >= kSlots) return;
@@ -85,6 +107,8 @@ void installSignalCleanup() {
         ::sigaction(sig, &sa, nullptr);
     }
     ::signal(SIGXFSZ, SIG_IGN);
+    // A reader that went away (a closed pipe) is a write error with a message, not a silent death.
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace files

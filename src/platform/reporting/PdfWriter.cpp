@@ -769,15 +769,14 @@ struct PdfWriter::Impl {
 PdfWriter::PdfWriter(const QString &file) : PdfWriter(file, Options{}) {}
 
 PdfWriter::PdfWriter(const QString &file, const Options &options) : d(std::make_unique<Impl>()) {
-    d->file = file;
+    d->file = files::shownName(file);
     d->opt = options;
     try {
-        d->out = std::make_unique<files::AtomicFile>(file);
+        d->out = std::make_unique<files::AtomicFile>(file, files::AtomicFile::Writer::Streaming);
+        d->fp = d->out->open();
     } catch (const files::FileError &e) {
         throw FileWriteError(e.message(), file, e.code());
     }
-    d->fp = std::fopen(d->out->nativePath().constData(), "wbx");
-    if (!d->fp) d->failed();
     std::setvbuf(d->fp, nullptr, _IOFBF, 1 << 20);
     d->reserve();  // 1: catalog
     d->reserve();  // 2: page tree

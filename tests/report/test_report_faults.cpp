@@ -19,7 +19,10 @@
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <poll.h>
+#include <cstdlib>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,7 +55,9 @@ struct Launch {
     QList<QPair<QByteArray, QByteArray>> env;
     rlim_t fileSizeLimit = RLIM_INFINITY;
     QString stdoutPath;  // default: a file of its own
+    int stdoutFd = -1;   // instead: this descriptor (a pipe, a terminal); kCloseStdout: none at all
 };
+constexpr int kCloseStdout = -2;
 
 // One run of the built command, as its own process: fork/exec, so the test sees the signal that
 // ended it and can set limits.
@@ -76,6 +81,8 @@ public:
             const int e = ::open(err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (o < 0 || e < 0) _exit(120);
             dup2(o, 1);
+            if (l.stdoutFd >= 0) dup2(l.stdoutFd, 1);
+            if (l.stdoutFd == kCloseStdout) ::close(1);
             dup2(e, 2);
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
             for (const auto &kv : l.env) setenv(kv.first.constData(), kv.second.constData(), 1);
@@ -136,6 +143,21 @@ private:
 QStringList hiddenEntries(const QString &dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
         .filter(QRegularExpression(QStringLiteral("^\\.")));
+}
+
+// Waits until a staging folder "<prefix>..." in `dir` carries its owner's lock (a kill from then on
+// leaves it to the next run); false when the run ended first.
+template <class C>
+bool waitForOwnedStaging(const QString &dir, const QString &prefix, C &child) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000) {
+        for (const QString &e : QDir(dir).entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden))
+            if (QFileInfo::exists(QDir(dir).filePath(e + QStringLiteral("/.lock")))) return true;
+        if (!child.running()) return false;
+        QThread::usleep(200);
+    }
+    return false;
 }
 
 // Sees a folder's new entries as they are made: a signal sent on the event lands while the run
@@ -331,6 +353,35 @@ TEST_F(ReportFaults, TwoRunsOnOnePathLeaveOneWholeFile) {
     }
 }
 
+// A run killed outright (SIGKILL) cannot clean up: its staging folder stays, the target is
+// untouched, and the next run writing into that folder removes it.
+TEST_F(ReportFaults, KilledRunsStagingIsRemovedByTheNextRun) {
+    for (const Format &f : kFormats) {
+        const QString out = path(f.file);
+        const bool png = QByteArray(f.option) == "--png";
+        if (png) QDir().mkpath(out);
+        else writeAll(out, "earlier output");
+        const QString folder = png ? out : work.path();
+        {
+            Watch watch(folder);
+            Child c(work.path(), {report({QString::fromUtf8(f.option), out})});
+            const QString staging = QStringLiteral(".") + (png ? QStringLiteral("page") : QString::fromUtf8(f.file)) + QLatin1Char('.');
+            ASSERT_TRUE(watch.waitFor(staging, c)) << f.option << ": " << c.wait().err.toStdString();
+            ASSERT_TRUE(waitForOwnedStaging(folder, staging, c)) << f.option;
+            c.signal(SIGKILL);
+            EXPECT_EQ(c.wait().signal, SIGKILL) << f.option;
+        }
+        ASSERT_FALSE(hiddenEntries(folder).isEmpty()) << f.option << ": the kill came too late to leave anything";
+        if (!png) {
+            EXPECT_EQ(readAll(out), QByteArray("earlier output")) << f.option;
+        }
+        const Outcome next = run({report({QString::fromUtf8(f.option), out})});
+        EXPECT_EQ(next.exitCode, 0) << f.option << ": " << next.err.toStdString();
+        EXPECT_TRUE(hiddenEntries(folder).isEmpty()) << f.option << ": " << hiddenEntries(folder).join(u' ').toStdString();
+        if (png) QDir(out).removeRecursively();
+    }
+}
+
 #ifdef FREIGHT_FAULTS_POSTGRES
 
 // The server ends the report's session mid-stream: a message, exit code 2, and an earlier output
@@ -470,6 +521,251 @@ TEST_F(ReportFaults, UnwritableStandardOutputFails) {
     const Outcome r = run(l);
     EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("cannot write to standard output"))) << r.err.toStdString();
+}
+
+// Whatever a terminal or a pipe keeps receiving until it closes.
+class Drain {
+public:
+    explicit Drain(int fd) : m_fd(fd), m_thread([this] {
+        char buf[65536];
+        for (ssize_t n; (n = ::read(m_fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+            if (n > 0) m_data.append(buf, n);
+    }) {}
+    ~Drain() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+    QByteArray take() {
+        m_thread.join();
+        return m_data;
+    }
+
+private:
+    int m_fd;
+    QByteArray m_data;
+    std::thread m_thread;
+};
+
+// Targets that are no regular file are written through and stay what they were: a FIFO, a
+// terminal in place of /dev/stdout, "-" into a pipe; a link to a file replaces the file and
+// stays a link. What the command says then goes to standard error.
+TEST_F(ReportFaults, StreamTargetsAreWrittenThroughNeverReplaced) {
+    const Outcome ref = run({report({QStringLiteral("--csv"), path("ref.csv")})});
+    ASSERT_EQ(ref.exitCode, 0) << ref.err.toStdString();
+    const QByteArray csv = readAll(path("ref.csv"));
+    ASSERT_GT(csv.count('\n'), 100);
+    auto onlyOurs = [&](const char *what) {
+        EXPECT_TRUE(hiddenEntries(work.path()).isEmpty()) << what << ": " << hiddenEntries(work.path()).join(u' ').toStdString();
+    };
+
+    {  // a FIFO
+        const QString fifo = path("fifo");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        Child c(work.path(), {report({QStringLiteral("--csv"), fifo})});
+        const int rd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY);
+        ASSERT_GE(rd, 0);
+        Drain d(rd);
+        const QByteArray got = d.take();
+        ::close(rd);
+        const Outcome r = c.wait();
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(got == csv) << got.size() << " bytes, not " << csv.size();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        onlyOurs("fifo");
+    }
+    {  // a terminal as standard output, written as /dev/stdout
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        Drain d(master);
+        Launch l{report({QStringLiteral("--csv"), QStringLiteral("/dev/stdout")})};
+        l.stdoutFd = slave;
+        Child c(work.path(), l);
+        const Outcome r = c.wait();
+        ::close(slave);  // the reader sees the end once nobody holds the terminal
+        const QByteArray got = d.take();
+        ::close(master);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QByteArray expect = csv;
+        expect.replace("\n", "\r\n");  // the terminal's line discipline
+        EXPECT_TRUE(got == expect) << got.left(200).toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("CSV written to /dev/stdout"))) << r.err.toStdString();
+        EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/stdout")).isSymLink());
+        onlyOurs("pty");
+    }
+    // "-" into a pipe, each format; the pipe's reader gone; standard output closed.
+    const struct {
+        const char *option;
+        QByteArray starts;
+    } streamed[] = {{"--csv", csv.left(64)}, {"--pdf", "%PDF-"}, {"--xlsx", "PK\x03\x04"}};
+    for (const auto &f : streamed) {
+        int p[2];
+        ASSERT_EQ(::pipe(p), 0);
+        Launch l{report({QString::fromUtf8(f.option), QStringLiteral("-")})};
+        l.stdoutFd = p[1];
+        Child c(work.path(), l);
+        ::close(p[1]);
+        Drain d(p[0]);
+        const QByteArray got = d.take();
+        ::close(p[0]);
+        const Outcome r = c.wait();
+        EXPECT_EQ(r.exitCode, 0) << f.option << ": " << r.err.toStdString();
+        EXPECT_TRUE(got.startsWith(f.starts)) << f.option;
+        EXPECT_FALSE(got.contains("written to")) << f.option;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("written to standard output"))) << f.option << ": " << r.err.toStdString();
+        if (QByteArray(f.option) == "--csv") {
+            EXPECT_TRUE(got == csv);
+        }
+        if (QByteArray(f.option) == "--pdf") {
+            EXPECT_TRUE(got.trimmed().endsWith("%%EOF"));
+        }
+        EXPECT_FALSE(QFile::exists(path("-"))) << f.option;
+        onlyOurs(f.option);
+    }
+    for (const char *option : {"--csv", "--pdf", "--xlsx"}) {
+        int p[2];
+        ASSERT_EQ(::pipe(p), 0);
+        ::close(p[0]);  // nobody reads
+        Launch l{report({QString::fromUtf8(option), QStringLiteral("-")})};
+        l.stdoutFd = p[1];
+        const Outcome r = run(l);
+        ::close(p[1]);
+        EXPECT_EQ(r.signal, 0) << option;
+        EXPECT_EQ(r.exitCode, 2) << option << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("cannot write standard output: Broken pipe"))) << option << ": " << r.err.toStdString();
+        Launch closed{report({QString::fromUtf8(option), QStringLiteral("-")})};
+        closed.stdoutFd = kCloseStdout;
+        const Outcome rc = run(closed);
+        EXPECT_EQ(rc.exitCode, 2) << option << ": " << rc.err.toStdString();
+        EXPECT_TRUE(rc.err.contains(QStringLiteral("cannot write standard output: it is closed"))) << rc.err.toStdString();
+        onlyOurs(option);
+    }
+    {  // a link to a regular file
+        writeAll(path("real.csv"), "earlier");
+        ASSERT_TRUE(QFile::link(path("real.csv"), path("link.csv")));
+        const Outcome r = run({report({QStringLiteral("--csv"), path("link.csv")})});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(QFileInfo(path("link.csv")).isSymLink());
+        EXPECT_TRUE(readAll(path("real.csv")) == csv);
+        onlyOurs("link");
+    }
+    {  // a read-only file is refused, before any row is read
+        writeAll(path("ro.csv"), "mine");
+        QFile::setPermissions(path("ro.csv"), QFile::ReadOwner | QFile::ReadGroup);
+        const Outcome r = run({report({QStringLiteral("--csv"), path("ro.csv")})});
+        if (geteuid() != 0) {
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_TRUE(r.err.contains(QStringLiteral("the file is read-only"))) << r.err.toStdString();
+            EXPECT_EQ(readAll(path("ro.csv")), QByteArray("mine"));
+        }
+        QFile::setPermissions(path("ro.csv"), QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+// A PNG folder used again holds this run's pages only: earlier pages of our naming beyond the
+// last go, other files stay. A failed or interrupted run removes the folders it made.
+TEST_F(ReportFaults, PngFolderHoldsThisRunsPagesOnly) {
+    auto all = [](const QString &dir) {
+        return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const QString dir = path("pages");
+    QDir().mkpath(dir);
+    QStringList strangers{QStringLiteral("notes.txt"), QStringLiteral("page-1.png"), QStringLiteral("page-00099.png")};
+    for (const QString &n : strangers) writeAll(QDir(dir).filePath(n), "theirs");
+    for (int i = 1; i <= 40; ++i) writeAll(QDir(dir).filePath(QStringLiteral("page-%1.png").arg(i, 4, 10, QLatin1Char('0'))), "stale");
+    QStringList shortRun = report({QStringLiteral("--png"), dir});
+    shortRun[shortRun.indexOf(QStringLiteral("--to")) + 1] = erpdb::demoPeriodFirst(kDemoUntil).addDays(3).toString(Qt::ISODate);
+    const Outcome r = run({shortRun});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const int pages = QRegularExpression(QStringLiteral("\\((\\d+) pages?\\)")).match(r.out).captured(1).toInt();
+    ASSERT_GT(pages, 0);
+    ASSERT_LT(pages, 40);
+    QStringList expect = strangers;
+    for (int i = 1; i <= pages; ++i) expect << QStringLiteral("page-%1.png").arg(i, 4, 10, QLatin1Char('0'));
+    expect.sort();
+    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), expect);
+    EXPECT_TRUE(readAll(QDir(dir).filePath(QStringLiteral("page-0001.png"))).startsWith("\x89PNG"));
+
+    // Failed (past a file-size limit) and interrupted runs into folders they had to make.
+    QDir().mkpath(path("d"));
+    Launch big{report({QStringLiteral("--png"), path("d/pages")})};
+    big.fileSizeLimit = 16 * 1024;
+    const Outcome failed = run(big);
+    EXPECT_EQ(failed.exitCode, 2) << failed.err.toStdString();
+    EXPECT_TRUE(all(path("d")).isEmpty()) << "a failed run left " << all(path("d")).join(u' ').toStdString();
+    for (int sig : {SIGTERM, SIGINT}) {
+        Watch watch(path("d"));
+        Child c(work.path(), {report({QStringLiteral("--png"), path("d/o.png")})});
+        ASSERT_TRUE(watch.waitFor(QStringLiteral("o.png"), c)) << c.wait().err.toStdString();
+        c.signal(sig);
+        EXPECT_EQ(c.wait().signal, sig);
+        EXPECT_TRUE(all(path("d")).isEmpty()) << "signal " << sig << " left " << all(path("d")).join(u' ').toStdString();
+    }
+}
+
+// db init and db demo leave the place as they found it when they fail or are stopped, and
+// refuse a folder they may not write.
+TEST_F(ReportFaults, DatabaseBuildsLeaveThePlaceAsFound) {
+    auto all = [](const QString &dir) {
+        return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    {  // a schema file that is no database
+        const QString dir = path("garbage");
+        QDir().mkpath(dir);
+        writeAll(dir + QStringLiteral("/orvel_fin.db"), QByteArray(4096, 'g'));
+        const Outcome r = run({{QStringLiteral("db"), QStringLiteral("init"), dir}});
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        EXPECT_EQ(all(dir), QStringList{QStringLiteral("orvel_fin.db")});
+        EXPECT_EQ(readAll(dir + QStringLiteral("/orvel_fin.db")), QByteArray(4096, 'g'));
+    }
+    {  // stopped by a signal, then killed outright and run again
+        const QString dir = path("fresh");
+        for (int sig : {SIGTERM, SIGKILL}) {
+            Watch watch(work.path());
+            Child c(work.path(), {{QStringLiteral("db"), QStringLiteral("init"), dir}});
+            if (!watch.waitFor(QStringLiteral(".fresh."), c)) continue;  // finished first: nothing to see
+            if (sig == SIGKILL && !waitForOwnedStaging(work.path(), QStringLiteral(".fresh."), c)) continue;
+            c.signal(sig);
+            const Outcome r = c.wait();
+            if (r.signal == 0) continue;
+            EXPECT_FALSE(QFileInfo::exists(dir)) << "signal " << sig;
+            if (sig == SIGTERM) {
+                EXPECT_TRUE(hiddenEntries(work.path()).isEmpty()) << hiddenEntries(work.path()).join(u' ').toStdString();
+            }
+        }
+        const Outcome r = run({{QStringLiteral("db"), QStringLiteral("init"), dir}});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(all(dir).size(), erpdb::schemaNames().size()) << all(dir).join(u' ').toStdString();
+        EXPECT_TRUE(hiddenEntries(work.path()).isEmpty()) << hiddenEntries(work.path()).join(u' ').toStdString();
+        // In a folder holding part of the schema only the missing files are added.
+        QFile::remove(dir + QStringLiteral("/orvel_pec.db"));
+        const Outcome again = run({{QStringLiteral("db"), QStringLiteral("init"), dir}});
+        EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+        EXPECT_EQ(all(dir).size(), erpdb::schemaNames().size()) << all(dir).join(u' ').toStdString();
+    }
+    {  // an empty folder without write permission
+        const QString dir = path("readonly");
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                       QFile::ReadOther | QFile::ExeOther);
+        for (const char *cmd : {"init", "demo"}) {
+            QStringList args{QStringLiteral("db"), QString::fromUtf8(cmd), dir};
+            if (QByteArray(cmd) == "demo") args << QStringLiteral("--orders") << QStringLiteral("5");
+            const Outcome r = run({args});
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0555u) << cmd;
+            if (geteuid() == 0) continue;  // root may write anywhere: the folder at least keeps its mode
+            EXPECT_EQ(r.exitCode, 2) << cmd << ": " << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("is read-only"))) << cmd << ": " << r.err.toStdString();
+            EXPECT_TRUE(all(dir).isEmpty()) << cmd;
+        }
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 }
 
 // An interrupted demo build removes its building folder and leaves no database behind.

@@ -1,4 +1,5 @@
 #include "framework/C_Print_Form5.h"
+#include "framework/PrintProgress.h"
 
 #include <QFrame>
 #include <QApplication>
@@ -103,6 +104,9 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner, i18n::LangDispatcher *dispatcher)
     string("é uma pasta", "es una carpeta", "it is a folder");
     string("o nome é longo demais", "el nombre es demasiado largo", "the name is too long");
     string("erro de gravação", "error de grabación", "write error");
+    string("Imprime", "Imprime", "Print");
+    string("Imprimindo a página %1...", "Imprimiendo la página %1...", "Printing page %1...");
+    string("&Cancelar", "&Cancelar", "&Cancel");
 
     qApp->installEventFilter(this);
 }
@@ -146,6 +150,14 @@ void TF_Print_Form5::B_SairClick(QObject *) { close(); }
 void TF_Print_Form5::B_ConfiguraClick(QObject *) { PrintDialog1()->exec(); }
 
 void TF_Print_Form5::ToolButton6Click(QObject *) { close(); }
+
+bool TF_Print_Form5::imprime(QPrinter &printer, rpt::Report &Report) {
+    framework::PrintProgressTexts texts;
+    texts.caption = siLang_F_Print_Form5->text(texts.caption);
+    texts.printing = siLang_F_Print_Form5->text(texts.printing);
+    texts.cancel = siLang_F_Print_Form5->text(texts.cancel);
+    return framework::printWithProgress(this, printer, Report, texts);
+}
 
 void TF_Print_Form5::Preview(QObject *, rpt::Report *Report) {
     app::ModuleApplication::instance()->CreateForm(F_Preview, this);

@@ -69,6 +69,10 @@ public:
     virtual void B_ConfiguraClick(QObject *Sender);
     virtual void ToolButton6Click(QObject *Sender);
 
+    // Prints Report on a printer already set up, with progress and Cancel (PrintProgress.h);
+    // false when the user cancelled.
+    bool imprime(QPrinter &printer, rpt::Report &Report);
+
     // Shows Report in the preview window and releases the window afterwards.
     virtual void Preview(QObject *Sender, rpt::Report *Report);
 

@@ -520,7 +520,7 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::printReport() {
         QPrintDialog dialog(&printer, this);
         if (dialog.exec() != QDialog::Accepted) return;
     }
-    ppReport->print(printer);
+    imprime(printer, ppReport->ppReport());
 }
 
 // ---- clock check of the modal window ----

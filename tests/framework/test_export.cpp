@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QMessageBox>
+#include <QPrinter>
+#include <QPushButton>
 #include <QFileSystemModel>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -32,6 +34,8 @@
 #include "db/SqliteHook.h"
 #include "framework/C_Print_Form5.h"
 #include "framework/ExportChecks.h"
+#include "framework/PrintProgress.h"
+#include "reporting/Generator.h"
 #include "framework/QueryRowSource.h"
 #include "framework/U_RelatorioExportar.h"
 #include "i18n/LangDispatcher.h"
@@ -798,4 +802,65 @@ TEST_F(Export, BrowsingNeverStartsInNorReadsSpecialFiles) {
         EXPECT_EQ(dialog->caminho->text(), b.typed);
     }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString());
+}
+
+// Printing with progress: every page, or, after Cancel (the button or Esc), none past the page
+// shown; the window below takes no click meanwhile.
+TEST(PrintProgress, PrintsEveryPageOrStopsAtCancel) {
+    rpt::Report report;
+    report.detail.height = 5;
+    report.detail.field(QStringLiteral("n"), QStringLiteral("n"), {0, 0, 80, 5});
+    rpt::MemoryRowSource rows(QStringList{QStringLiteral("n")});
+    for (int i = 0; i < 600; ++i) rows.addRow({QVariant(i)});
+    report.setRowSource(&rows);
+    int pages = 0;
+    {
+        rpt::Generator count(report);
+        while (count.nextPage()) ++pages;
+    }
+    ASSERT_GE(pages, 5);
+    QWidget below;
+    int belowClicks = 0;
+    auto *button = new QPushButton(QStringLiteral("&Sair"), &below);
+    QObject::connect(button, &QPushButton::clicked, [&] { ++belowClicks; });
+    below.show();
+    QTemporaryDir tmp;
+    const int slice = framework::PrintSliceMs;
+    framework::PrintSliceMs = 0;
+
+    const struct {
+        int cancelAt;  // 0: never
+        bool byEsc;
+    } runs[] = {{0, false}, {3, false}, {2, true}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.cancelAt);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(tmp.filePath(QStringLiteral("p%1.pdf").arg(run.cancelAt)));
+        QStringList seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != QLatin1String("F_ImprimeProgresso")) return;
+            const QString text = w->findChild<QLabel *>(QStringLiteral("L_Pagina"))->text();
+            if (!seen.isEmpty() && seen.last() == text) return;
+            seen << text;
+            QTest::mouseClick(button, Qt::LeftButton);
+            if (int(seen.size()) != run.cancelAt) return;
+            if (run.byEsc) QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+            else QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("B_Cancela")), Qt::LeftButton);
+        });
+        poll.start(0);
+        const bool complete = framework::printWithProgress(&below, printer, report, {});
+        poll.stop();
+        EXPECT_EQ(complete, run.cancelAt == 0);
+        EXPECT_EQ(belowClicks, 0);
+        if (run.cancelAt == 0) {
+            EXPECT_EQ(int(seen.size()), pages);
+            EXPECT_EQ(seen.last(), QStringLiteral("Imprimindo a página %1...").arg(pages));
+        } else {
+            EXPECT_EQ(int(seen.size()), run.cancelAt);
+        }
+    }
+    framework::PrintSliceMs = slice;
 }

@@ -6,11 +6,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -33,6 +36,7 @@
 #include "erpdb/ErpDb.h"
 #include "framework/ExportChecks.h"
 #include "framework/PageViewer.h"
+#include "framework/PrintProgress.h"
 #include "framework/U_RelatorioExportar.h"
 #include "framework/U_Preview.h"
 #include "i18n/LangDispatcher.h"
@@ -427,6 +431,63 @@ TEST_F(ReportWindowTest, ImprimePrintsToTheChosenFileAndDropsPrinterErrors) {
     f->B_Imprime->click();
     EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(f->BotaoClicado());
+}
+
+// "&Imprime" prints page by page from the event loop: a progress window tells the page and can
+// cancel, the filter window is painted meanwhile, and a click on "&Sair" during the run reaches
+// nothing (the window is still open afterwards).
+TEST_F(ReportWindowTest, PrintingShowsProgressKeepsTheWindowPaintedAndTakesNoClick) {
+    setPeriod(erpdb::demoPeriodFirst(kDemoUntil), erpdb::demoPeriodLast(kDemoUntil));
+    const int slice = framework::PrintSliceMs;
+    framework::PrintSliceMs = 0;  // one page per turn of the event loop
+    const QString pdf = dir->filePath(QStringLiteral("progress.pdf"));
+    f->PrinterSetup = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    f->B_Visualiza->installEventFilter(&counter);
+
+    QStringList seen;
+    bool clickedSair = false;
+    bool painted = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != QLatin1String("F_ImprimeProgresso")) return;
+        const QString text = w->findChild<QLabel *>(QStringLiteral("L_Pagina"))->text();
+        if (seen.isEmpty() || seen.last() != text) seen << text;
+        if (!clickedSair) {
+            clickedSair = true;
+            counter.paints = 0;
+            f->B_Visualiza->update();
+            QTest::mouseClick(f->B_Sair, Qt::LeftButton);
+            QTest::keyClick(f, Qt::Key_S, Qt::AltModifier);
+        } else if (counter.paints > 0) {
+            painted = true;
+        }
+    });
+    poll.start(0);
+    f->B_Imprime->click();
+    poll.stop();
+    framework::PrintSliceMs = slice;
+    EXPECT_TRUE(clickedSair) << "the progress window showed";
+    EXPECT_TRUE(painted) << "the filter window was painted while printing";
+    EXPECT_EQ(seen.value(0), QStringLiteral("Imprimindo a página 1..."));
+    EXPECT_TRUE(f->isVisible()) << "the click on Sair during the run reached nothing";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the progress window is gone";
+    EXPECT_GT(QFileInfo(pdf).size(), 2000);
+    // The window goes on: "&Sair" closes it now.
+    QTest::mouseClick(f->B_Sair, Qt::LeftButton);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
 }
 
 // "E&xportar": the period check of "&Visualiza", then the statement with the filters in force to

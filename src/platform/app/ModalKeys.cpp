@@ -49,10 +49,13 @@ bool ModalKeys::clickMnemonic(const QKeyEvent *key) {
 
 bool ModalKeys::eventFilter(QObject *watched, QEvent *e) {
     const QEvent::Type type = e->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
+    const bool click = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseButtonDblClick || type == QEvent::Wheel;
+    if (!click && type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
         type != QEvent::Shortcut)
         return false;
     if (!m_dialog || !m_dialog->isVisible()) return false;
+    if (click) return watched->isWidgetType() && !inside(watched);  // a click below reaches nothing
     if (inside(watched)) {
         // An accelerator that no shortcut took (the dialog was not yet the active window when
         // the key came) still answers it.

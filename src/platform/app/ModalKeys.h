@@ -2,7 +2,7 @@
 // While a message box or another modal dialog of the module is up, the keyboard is its own: a
 // key that still reaches the window below (the window system left the focus there, or the key
 // is a shortcut of that window, such as Esc closing it) answers the dialog instead, and no
-// shortcut of the window below runs.
+// shortcut of the window below runs. Clicks on the windows below reach nothing either.
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,7 @@
 #pragma once
 // Devices that consume pages: screen (any QPainter), printer, PNG files and PDF files.
 
+#include <QPainter>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -8,11 +9,11 @@
 
 #include "reporting/Page.h"
 
-class QPainter;
 class QPrinter;
 
 namespace rpt {
 
+class Generator;
 class Report;
 
 // Draws one page with `pxPerMM` device pixels per millimetre, the page's top-left corner at
@@ -25,6 +26,31 @@ void renderPage(QPainter &painter, const Page &page, double pxPerMM);
 // the printer cannot be started.
 void printPages(QPrinter &printer, const std::vector<PagePtr> &pages);
 void printReport(QPrinter &printer, Report &report);  // generates while printing
+
+// The same, one page per call, so that a window's event loop can run between pages (progress,
+// a Cancel button). The printer is started by the first page.
+class PrintJob {
+public:
+    PrintJob(QPrinter &printer, Report &report);
+    ~PrintJob();
+    PrintJob(const PrintJob &) = delete;
+    PrintJob &operator=(const PrintJob &) = delete;
+
+    // Generates and prints the next page; false when the report has no more (the run is then
+    // complete). Throws rpt::Error when the printer fails.
+    bool printNextPage();
+    // Stops the run: what the printer holds is thrown away.
+    void abort();
+    int pagesPrinted() const { return m_printed; }
+    bool done() const { return m_done; }
+
+private:
+    QPrinter &m_printer;
+    std::unique_ptr<Generator> m_generator;
+    QPainter m_painter;
+    int m_printed = 0;
+    bool m_done = false;
+};
 
 // One PNG per page: white background, `dpi` resolution.
 QImage pageImage(const Page &page, int dpi);

@@ -103,22 +103,47 @@ void printPages(QPrinter &printer, const std::vector<PagePtr> &pages) {
     painter.end();
 }
 
-void printReport(QPrinter &printer, Report &report) {
-    Generator gen(report);
-    PagePtr p = gen.nextPage();
-    if (!p) return;
-    setupPrinter(printer, p->sizeMM);
-    QPainter painter;
-    if (!painter.begin(&printer)) throw Error(QStringLiteral("The printer could not be started"));
-    const double pxPerMM = printer.resolution() / 25.4;
-    for (bool first = true; p; p = gen.nextPage(), first = false) {
-        if (!first && !printer.newPage()) {
-            painter.end();
-            throw Error(QStringLiteral("The printer refused a new page"));
-        }
-        renderPage(painter, *p, pxPerMM);
+PrintJob::PrintJob(QPrinter &printer, Report &report)
+    : m_printer(printer), m_generator(std::make_unique<Generator>(report)) {}
+
+PrintJob::~PrintJob() {
+    if (m_painter.isActive()) m_painter.end();
+}
+
+bool PrintJob::printNextPage() {
+    if (m_done) return false;
+    PagePtr p = m_generator->nextPage();
+    if (!p) {
+        if (m_painter.isActive()) m_painter.end();
+        m_done = true;
+        return false;
     }
-    painter.end();
+    if (m_printed == 0) {
+        setupPrinter(m_printer, p->sizeMM);
+        if (!m_painter.begin(&m_printer)) throw Error(QStringLiteral("The printer could not be started"));
+    } else if (!m_printer.newPage()) {
+        m_painter.end();
+        m_done = true;
+        throw Error(QStringLiteral("The printer refused a new page"));
+    }
+    renderPage(m_painter, *p, m_printer.resolution() / 25.4);
+    ++m_printed;
+    return true;
+}
+
+void PrintJob::abort() {
+    if (m_done) return;
+    m_done = true;
+    if (m_painter.isActive()) {
+        m_printer.abort();
+        m_painter.end();
+    }
+}
+
+void printReport(QPrinter &printer, Report &report) {
+    PrintJob job(printer, report);
+    while (job.printNextPage()) {
+    }
 }
 
 QImage pageImage(const Page &page, int dpi) {

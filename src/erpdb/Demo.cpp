@@ -200,7 +200,7 @@ int64_t writeSqlite(const QString &path, DemoModel &model, const DemoProgress &p
     struct stat existing {};
     const bool exists = ::stat(QFile::encodeName(info.filePath()).constData(), &existing) == 0;
     // The empty folder is replaced by the new one: only when it could take the files itself.
-    if (exists && ::faccessat(AT_FDCWD, QFile::encodeName(info.filePath()).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+    if (exists && files::isReadOnly(info.filePath()))
         throw db::Error(QStringLiteral("\"%1\" is read-only").arg(path));
     const QString parent = info.absolutePath();
     if (!QFileInfo(parent).isDir()) throw db::Error(QStringLiteral("the directory \"%1\" does not exist").arg(parent));

@@ -415,8 +415,7 @@ void createSchemaInFolder(const QString &given) {
     if (!info.exists() && !QFileInfo(info.absolutePath()).isDir())
         throw db::Error(QStringLiteral("the directory \"%1\" does not exist").arg(info.absolutePath()));
     const QString place = info.exists() ? info.absoluteFilePath() : info.absolutePath();
-    if (::faccessat(AT_FDCWD, QFile::encodeName(place).constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        throw db::Error(QStringLiteral("\"%1\" is read-only").arg(place));
+    if (files::isReadOnly(place)) throw db::Error(QStringLiteral("\"%1\" is read-only").arg(place));
 
     const QDir dir(info.absoluteFilePath());
     std::unique_ptr<files::StagingDir> staging;

@@ -216,7 +216,7 @@ TEST(OutputTarget, EachKindResolvesOrIsRefused) {
         {dir.filePath(QStringLiteral("to-nothing")), false, {}, "it is a link to nothing"},
         {dir.path(), false, {}, "is a folder, not a file"},
         {dir.filePath(QStringLiteral("missing/x.csv")), false, {}, "no such folder or no permission"},
-        {readOnly, false, {}, geteuid() == 0 ? nullptr : "the file is read-only"},
+        {readOnly, false, {}, "the file is read-only"},
     };
     for (const Case &c : cases) {
         try {

@@ -657,11 +657,9 @@ TEST_F(ReportFaults, StreamTargetsAreWrittenThroughNeverReplaced) {
         writeAll(path("ro.csv"), "mine");
         QFile::setPermissions(path("ro.csv"), QFile::ReadOwner | QFile::ReadGroup);
         const Outcome r = run({report({QStringLiteral("--csv"), path("ro.csv")})});
-        if (geteuid() != 0) {
-            EXPECT_EQ(r.exitCode, 2);
-            EXPECT_TRUE(r.err.contains(QStringLiteral("the file is read-only"))) << r.err.toStdString();
-            EXPECT_EQ(readAll(path("ro.csv")), QByteArray("mine"));
-        }
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("the file is read-only"))) << r.err.toStdString();
+        EXPECT_EQ(readAll(path("ro.csv")), QByteArray("mine"));
         QFile::setPermissions(path("ro.csv"), QFile::ReadOwner | QFile::WriteOwner);
     }
 }
@@ -747,6 +745,21 @@ TEST_F(ReportFaults, DatabaseBuildsLeaveThePlaceAsFound) {
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         EXPECT_EQ(all(dir).size(), erpdb::schemaNames().size()) << all(dir).join(u' ').toStdString();
     }
+    {  // a demo build killed outright: the next build in the folder removes what it left
+        Watch watch(work.path());
+        Child c(work.path(), {{QStringLiteral("db"), QStringLiteral("demo"), path("big"), QStringLiteral("--orders"),
+                               QStringLiteral("2000000")}});
+        ASSERT_TRUE(watch.waitFor(QStringLiteral(".big."), c)) << c.wait().err.toStdString();
+        ASSERT_TRUE(waitForOwnedStaging(work.path(), QStringLiteral(".big."), c));
+        QThread::msleep(200);  // well into the rows
+        c.signal(SIGKILL);
+        EXPECT_EQ(c.wait().signal, SIGKILL);
+        EXPECT_FALSE(hiddenEntries(work.path()).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(path("big")));
+        const Outcome r = run({{QStringLiteral("db"), QStringLiteral("demo"), path("small"), QStringLiteral("--orders"), QStringLiteral("1")}});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(hiddenEntries(work.path()).isEmpty()) << hiddenEntries(work.path()).join(u' ').toStdString();
+    }
     {  // an empty folder without write permission
         const QString dir = path("readonly");
         QDir().mkpath(dir);
@@ -759,7 +772,6 @@ TEST_F(ReportFaults, DatabaseBuildsLeaveThePlaceAsFound) {
             struct stat st {};
             ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0);
             EXPECT_EQ(st.st_mode & 07777, 0555u) << cmd;
-            if (geteuid() == 0) continue;  // root may write anywhere: the folder at least keeps its mode
             EXPECT_EQ(r.exitCode, 2) << cmd << ": " << r.err.toStdString();
             EXPECT_TRUE(r.err.contains(QStringLiteral("is read-only"))) << cmd << ": " << r.err.toStdString();
             EXPECT_TRUE(all(dir).isEmpty()) << cmd;

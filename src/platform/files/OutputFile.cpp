@@ -88,6 +88,12 @@ int writeAll(int fd, const char *data, size_t n) {
 
 QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
+bool isReadOnly(const QString &path) {
+    struct stat st {};
+    if (::stat(native(path).constData(), &st) != 0) return false;
+    return !mayWrite(path, S_ISDIR(st.st_mode) ? W_OK | X_OK : W_OK) || (st.st_mode & 0222) == 0;
+}
+
 QString shownName(const QString &target) {
     return target == QLatin1String("-") ? QStringLiteral("standard output") : target;
 }
@@ -154,7 +160,7 @@ Target resolveTarget(const QString &target) {
         throw cannotWrite(t.shown, QStringLiteral("it is neither a file nor a character device, a FIFO or a socket"), 0);
     t.path = S_ISLNK(link.st_mode) ? info.canonicalFilePath() : info.absoluteFilePath();
     if (t.path.isEmpty()) throw cannotWrite(t.shown, QStringLiteral("the file its link names cannot be found"), ENOENT);
-    if (!mayWrite(t.path, W_OK)) throw cannotWrite(t.shown, QStringLiteral("the file is read-only"), EACCES);
+    if (isReadOnly(t.path)) throw cannotWrite(t.shown, QStringLiteral("the file is read-only"), EACCES);
     if (!mayWrite(QFileInfo(t.path).absolutePath(), W_OK | X_OK))
         throw cannotWrite(t.shown, QStringLiteral("no such folder or no permission"), EACCES);
     return t;

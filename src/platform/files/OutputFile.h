@@ -46,6 +46,10 @@ struct Target {
 // device, a closed standard output.
 Target resolveTarget(const QString &target);
 
+// True when `path` (a file or a folder that exists) may not be written: no permission, or no
+// write bit at all (a file or folder made read-only stays so for root too).
+bool isReadOnly(const QString &path);
+
 // "standard output" for "-", else the target as given.
 QString shownName(const QString &target);
 

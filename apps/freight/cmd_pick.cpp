@@ -104,6 +104,7 @@ QString asText(const QVariant &v) {
 struct Picked {
     bool accepted = false;
     QVariant value;
+    bool truncated = false;  // the list held only the first rows of the statement
 };
 
 // The column searched first: the one after the returned column, which usually is its name.
@@ -124,18 +125,21 @@ Picked pick(const Options &o) {
         f->WordSearch = o.search;
         p.value = f->Open();
         p.accepted = f->result() == QDialog::Accepted;
+        p.truncated = f->Truncated();
         break;
     }
     case 2: {
         CreateF_PesquisaGlobal2();
         p.value = F_PesquisaGlobal2->Open(sql, o.result, defaultField(o.result), 1, style);
         p.accepted = F_PesquisaGlobal2->result() == QDialog::Accepted;
+        p.truncated = F_PesquisaGlobal2->Truncated();
         break;
     }
     default: {
         CreateF_PesquisaGlobal5();
         p.value = F_PesquisaGlobal5->Open(sql, o.result, defaultField(o.result), 1, style);
         p.accepted = F_PesquisaGlobal5->result() == QDialog::Accepted;
+        p.truncated = F_PesquisaGlobal5->Truncated();
         break;
     }
     }
@@ -172,6 +176,9 @@ int runPickCommand(const QStringList &args) {
         DataModule_Library->Database1->Params().setValues(QStringLiteral("SERVER NAME"), target);
         DataModule_Library->Database1->Open();
         const Picked p = pick(o);
+        if (p.truncated)
+            QTextStream(stderr) << "freight pick: the list held only the first " << TF_PesquisaLista::kRowLimit
+                                << " rows of the statement\n";
         // Null (an empty list, a null column) is no answer, told apart from a row as a cancel is.
         if (p.accepted && !p.value.isNull()) {
             QTextStream(stdout) << asText(p.value) << '\n';

@@ -22,6 +22,7 @@ void QueryTableModel::refresh() {
     m_titles.clear();
     m_types.clear();
     m_rows.clear();
+    m_truncated = false;
     db::Query *q = m_query.data();
     if (q && q->Active()) {
         const int n = q->FieldCount();
@@ -31,20 +32,15 @@ void QueryTableModel::refresh() {
             m_rows.push_back(std::move(row));
         };
         try {
-            if (q->UniDirectional()) {
-                while (!q->Eof()) {
-                    readRow();
-                    q->Next();
-                }
-            } else {
-                const int count = q->RecordCount();
-                m_rows.reserve(size_t(count));
-                for (int r = 0; r < count; ++r) {
-                    q->MoveTo(r);
-                    readRow();
-                }
-                if (count > 0) q->First();
+            const size_t limit = m_rowLimit > 0 ? size_t(m_rowLimit) : size_t(-1);
+            // Row by row in both modes: a buffered query fetches only what is read.
+            if (!q->UniDirectional()) q->First();
+            while (!q->Eof() && m_rows.size() < limit) {
+                readRow();
+                q->Next();
             }
+            m_truncated = !q->Eof();
+            if (!q->UniDirectional() && !m_rows.empty()) q->First();
         } catch (...) {
             m_rows.clear();
             endResetModel();

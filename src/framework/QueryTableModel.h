@@ -21,7 +21,14 @@ public:
 
     // Re-reads fields and rows. A buffered query is read whole and left on its first row; a
     // forward-only query gives the rows from its position to the end. A closed query: empty.
+    // With a row limit, no more than that many rows are read (the rest are never fetched).
     void refresh();
+
+    // Most rows a refresh reads (0: all of them), so a statement without end cannot fill the
+    // memory; truncated() tells that the last refresh stopped there with rows left.
+    void setRowLimit(int rows) { m_rowLimit = rows; }
+    int rowLimit() const { return m_rowLimit; }
+    bool truncated() const { return m_truncated; }
 
     QString fieldName(int column) const;  // field name behind a column, as of the last refresh
 
@@ -40,6 +47,8 @@ private:
     QStringList m_titles;
     std::vector<db::FieldType> m_types;
     std::vector<std::vector<QVariant>> m_rows;
+    int m_rowLimit = 0;
+    bool m_truncated = false;
 };
 
 }  // namespace framework

@@ -131,6 +131,7 @@ QVariant TF_PesquisaGlobal::Open()
     } closeAtEnd{this};
 
     followLanguage();
+    m_truncatedInCall = false;
     // Prepares and opens the query before showing, so its failure reaches the caller.
     FormShow(this);
     framework::showFocusFromStart(this);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <stdexcept>
 
 #include "app/Guard.h"
+#include "app/ModuleSettings.h"
 #include "datamodule/DataBaseName.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -67,6 +69,9 @@ QIcon magnifier()
 }
 
 }  // namespace
+
+const QString TF_PesquisaLista::kTruncatedText =
+    QStringLiteral("Só as primeiras %1 linhas são mostradas: use a pesquisa para achar as demais.");
 
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
@@ -149,6 +154,20 @@ TF_PesquisaLista::TF_PesquisaLista(QWidget *owner, const QString &name, QSize cl
     DBGrid1->verticalHeader()->setDefaultSectionSize(18);
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_root->addWidget(DBGrid1, 1);
+    // A caller's statement may have no end: the list holds so many rows and says so.
+    DataSource1->setRowLimit(kRowLimit);
+    m_truncatedNote = new QLabel(this);
+    m_truncatedNote->setObjectName(QStringLiteral("lbl_LinhasLimitadas"));
+    m_truncatedNote->setContentsMargins(6, 2, 6, 2);
+    m_truncatedNote->setVisible(false);
+    m_root->addWidget(m_truncatedNote);
+    connect(DataSource1, &QAbstractItemModel::modelReset, this, [this] {
+        const bool cut = DataSource1->truncated();
+        if (cut)
+            m_truncatedNote->setText(siLang->text(kTruncatedText).arg(app::numberLocale().toString(DataSource1->rowLimit())));
+        m_truncatedNote->setVisible(cut);
+        m_truncatedInCall = m_truncatedInCall || cut;
+    });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -174,6 +193,8 @@ TF_PesquisaLista::TF_PesquisaLista(QWidget *owner, const QString &name, QSize cl
             QStringLiteral("&OK"));
     addText(QStringLiteral("B_Cancela"), QStringLiteral("caption"), QStringLiteral("&Cancela"),
             QStringLiteral("&Cancelar"), QStringLiteral("&Cancel"));
+    addString(kTruncatedText, QStringLiteral("Solo se muestran las primeras %1 filas: use la búsqueda para encontrar las demás."),
+              QStringLiteral("Only the first %1 rows are shown: use the search to find the others."));
     siLang->setObjectName(QStringLiteral("siLang_") + name);
 }
 
@@ -183,6 +204,8 @@ TF_PesquisaLista::~TF_PesquisaLista()
 }
 
 void TF_PesquisaLista::FormCreate(QObject *) {}
+
+bool TF_PesquisaLista::Truncated() const { return m_truncatedInCall; }
 
 QToolButton *TF_PesquisaLista::makeButton(QWidget *parent, const char *name, const QString &caption)
 {
@@ -452,6 +475,7 @@ QVariant TF_PesquisaColuna::openList(const QString &SQL, int ResultField, int De
 
     followLanguage();
     closeQuery();
+    m_truncatedInCall = false;
     QStringList sql{QStringLiteral("SELECT * FROM ("), SQL, subqueryEnd(Query->database()->dialect()),
                     whereMarker(), orderByMarker()};
     if (!OrderField.isEmpty()) sql << QStringLiteral("ORDER BY ") + search::quotedName(OrderField.trimmed());

@@ -20,6 +20,7 @@ class QAction;
 class QComboBox;
 class QFrame;
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
@@ -64,6 +65,12 @@ public:
     QMenu *PopupMenu2 = nullptr;
     i18n::Translator *siLang = nullptr;  // captions and hints in the three languages
 
+    // Most rows a list holds; a statement with more (or without end) shows the first ones and
+    // a note under the grid.
+    static constexpr int kRowLimit = 100000;
+    // The list of the last call held only the first rows at some point.
+    bool Truncated() const;
+
     void B_OKClick(QObject *Sender);
     void B_CancelaClick(QObject *Sender);
     void OK1Click(QObject *Sender);
@@ -106,7 +113,14 @@ protected:
 
 private:
     bool routeShortcut(QWidget *target, QKeyEvent *key);
+    static const QString kTruncatedText;
     QVBoxLayout *m_root = nullptr;
+    QLabel *m_truncatedNote = nullptr;
+
+protected:
+    bool m_truncatedInCall = false;
+
+private:
     QHash<QWidget *, QMenu *> m_popupMenus;
     std::vector<std::array<QString, 5>> m_texts;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include "SqliteLayout.h"
 #include "SearchDialogHarness.h"
 #include "db/Database.h"
+#include "framework/QueryTableModel.h"
 
 using namespace searchtest;
 
@@ -355,6 +357,36 @@ TEST_F(SearchDialogTest, CallerStatementThatWritesIsRefusedAndChangesNothing)
         EXPECT_EQ(count(), before);
     }
     EXPECT_FALSE(QFile::exists(dir->filePath(QStringLiteral("evil.db"))));
+}
+
+// A statement without end: the list holds the first rows and says so under the grid; the
+// next call, over a short list, shows everything and no note.
+TEST_F(SearchDialogTest, EndlessStatementShowsTheFirstRowsAndSaysSo)
+{
+    const QString endless = QStringLiteral(
+        "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n AS \"N\", 'x' AS \"Nome\" FROM r");
+    int rows = 0;
+    QString note;
+    Outcome o = open(f(), endless, 1, 2, 1, pgWordSearch, {}, [&](TF_PesquisaGlobal5 *f) {
+        rows = f->DataSource1->rowCount();
+        auto *label = f->findChild<QLabel *>(QStringLiteral("lbl_LinhasLimitadas"));
+        if (label && label->isVisible()) note = label->text();
+        keyToFocus(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(o.errors.isEmpty()) << o.errors.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(rows, TF_PesquisaLista::kRowLimit);
+    EXPECT_TRUE(note.contains(QStringLiteral("100.000"))) << note.toStdString();
+    EXPECT_TRUE(f()->Truncated());
+
+    bool noteShown = true;
+    open(f(), kPlain, 1, 2, 1, pgWordSearch, {}, [&](TF_PesquisaGlobal5 *f) {
+        rows = f->DataSource1->rowCount();
+        noteShown = f->findChild<QLabel *>(QStringLiteral("lbl_LinhasLimitadas"))->isVisible();
+        keyToFocus(Qt::Key_Escape);
+    });
+    EXPECT_EQ(rows, 8);
+    EXPECT_FALSE(noteShown);
+    EXPECT_FALSE(f()->Truncated());
 }
 
 TEST_F(SearchDialogTest, ResultFieldBeyondTheColumnsFailsToTheCaller)

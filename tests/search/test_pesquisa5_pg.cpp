@@ -8,6 +8,7 @@
 
 #include "SearchDialogHarness.h"
 #include "db/Database.h"
+#include "framework/QueryTableModel.h"
 #include "pg/PgTestDb.h"
 
 using namespace searchtest;
@@ -88,4 +89,38 @@ int main(int argc, char **argv)
     QApplication qapp(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// On the server the rows of a statement without end stop when the list has its share: closing
+// the dialog cancels the rest, and the connection goes on.
+TEST(SearchDialogPostgres, EndlessStatementIsCutAndCancelled)
+{
+    PgTestDb pg;
+    if (!pg.available()) GTEST_SKIP() << pg.skipReason().toStdString();
+    db::Database database;
+    database.setDatabaseName(QStringLiteral("Data_Base"));
+    database.Params().setValues(QStringLiteral("SERVER NAME"), pg.conninfo());
+    database.Open();
+    installErrorSink();
+    CreateF_PesquisaGlobal5();
+    int rows = 0;
+    Outcome o = open(F_PesquisaGlobal5,
+                     QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                                    "SELECT n AS \"N\", 'x'::text AS \"Nome\" FROM r"),
+                     1, 2, 1, pgWordSearch, {}, [&](TF_PesquisaGlobal5 *f) {
+                         rows = f->DataSource1->rowCount();
+                         keyToFocus(Qt::Key_Escape);
+                     });
+    EXPECT_TRUE(o.errors.isEmpty()) << o.errors.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(rows, TF_PesquisaLista::kRowLimit);
+    EXPECT_TRUE(F_PesquisaGlobal5->Truncated());
+    // No transaction left open, no cancel left over for the next statements.
+    exec(QStringLiteral("CREATE TABLE depois (x integer)"));
+    exec(QStringLiteral("INSERT INTO depois VALUES (1)"));
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().Add(QStringLiteral("SELECT count(*) FROM depois"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+    FreeF_PesquisaGlobal5();
 }

@@ -233,19 +233,45 @@ private:
         endTransaction();
     }
 
-    // Drops the rest of a stream nobody will read.
+    // Drops the rest of a stream nobody will read. The server is asked to stop first: the
+    // rest may be endless, or far more than anyone waits for.
     void discard() {
         if (!m_streaming) return;
         m_streaming = false;
         if (m_shared->streaming == this) m_shared->streaming = nullptr;
         if (!m_shared->conn) return;
-        while (PGresult *r = PQgetResult(m_shared->conn)) PQclear(r);
+        PGconn *conn = m_shared->conn;
+        // What has arrived already is dropped without waiting; only a statement still running
+        // is cancelled, so no late cancel can meet the next statement.
+        bool running = true;
+        if (PQconsumeInput(conn)) {
+            while (!PQisBusy(conn)) {
+                PGresult *r = PQgetResult(conn);
+                if (!r) { running = false; break; }
+                PQclear(r);
+            }
+        }
+        if (running) {
+            if (PGcancel *cancel = PQgetCancel(conn)) {
+                char why[256];
+                PQcancel(cancel, why, int(sizeof why));  // too late or refused: the drain below ends it
+                PQfreeCancel(cancel);
+            }
+            while (PGresult *r = PQgetResult(conn)) PQclear(r);
+        }
         endTransaction();
     }
 
     void endTransaction() {
         if (m_endSql.isEmpty() || !m_shared->conn) return;
-        PQclear(PQexec(m_shared->conn, m_endSql.constData()));  // a broken link has ended it already
+        // A broken link has ended it already; a cancel meant for the statement may still meet
+        // this one: once more then.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            PGresult *r = PQexec(m_shared->conn, m_endSql.constData());
+            const bool done = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+            if (done || PQstatus(m_shared->conn) != CONNECTION_OK) break;
+        }
         m_endSql.clear();
     }
 

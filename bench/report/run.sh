@@ -3,9 +3,11 @@
 # peers and with the statement it replaced, on one demo database per backend and size.
 #
 #   bench/report/run.sh [BUILD_DIR]      (default: build; needs bin/freight and bench-bin/report_sql)
-# Env: ORDERS (demo purchase orders, default 108000: about 100,000 statement lines on line 1),
-#      BIG=1 (also 10 x ORDERS: about 1,000,000 lines; makes a 2 GB SQLite folder once, loads
-#      PostgreSQL for a few minutes), BACKENDS (default "sqlite postgres"), RUNS (default 3),
+# Env: SIZES (demo purchase orders per size, default "1080 10800 108000": about 1,000, 10,000 and
+#      100,000 statement lines on line 1; ORDERS=N alone runs one size), BIG=1 (also 10 x the
+#      largest: about 1,000,000 lines; makes a 2 GB SQLite folder once, loads PostgreSQL for a few
+#      minutes), BACKENDS (default "sqlite postgres"), RUNS (default 3), CPUS (a taskset core
+#      list such as 2-5: every tool and the PostgreSQL server run on those cores only),
 #      DATA (where the SQLite demo folders are made once and kept, default /tmp/freight-bench-data),
 #      OUT (results folder, default a new temporary one), ANCHORS=0 (skip the peers),
 #      FROM, TO, LINE (the report's period and production line, default 2026-10-01, 2026-11-30, 1).
@@ -17,14 +19,22 @@
 # Each tool runs RUNS times under /usr/bin/time -v, tools in turn (run 1 of every tool, then
 # run 2, ...), so that all of them see the same load of a shared machine; the median wall time,
 # peak RSS and output size are printed, then every ratio against its goal:
-#   query      the statement the client (sqlite3, psql) runs before / now, same rows:  >= 3
+#   floor      the statement in the client / the client reading every column the statement
+#              reads of its 17 tables once (a count of each column, whole tables):     <= 3
+#   PG/SQLite  the statement in psql / in sqlite3 on the same data, per size:           <= 2
+#   10,000     the statement in psql at the size nearest 10,000 lines:                 < 1 s
+#   peers      the whole job of a peer (the client's statement to CSV, then ReportLab or
+#              XlsxWriter in Python, or the C libxlsxwriter, on that CSV) / freight:   > 1
 #   PDF        ReportLab on our CSV / freight report --pdf:                             >= 8
 #   XLSX       freight report --xlsx / the C libxlsxwriter baseline on our CSV:         <= 1.3
 #   CSV        freight report --csv / the client running the statement:                <= 1.2
 #   memory     peak RSS of every freight run:                                           < 300 MB
-#   linear     s per 100,000 lines at both sizes (with BIG=1)
+#   linear     s per 100,000 lines at every size
 #   page 1     "&Visualiza" to page 1 painted through the report window (bench-bin/window_bench,
 #              offscreen; xcb under Xvfb when QT_QPA_PLATFORM=xcb and DISPLAY are set):  <= 0.5 s
+#   last page  the window's last page (window_bench --all) / freight report --pdf:      <= 1.5
+# The statement it replaced (bench/common/YardstickStatement.cpp) runs beside it as a check that
+# the rows are the same; its time is printed without a goal.
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
@@ -33,8 +43,9 @@ FREIGHT=$BUILD/bin/freight
 REPORT_SQL=$BUILD/bench-bin/report_sql
 ANCHORS_DIR=${ANCHORS_DIR:-$ROOT/../shared/bench/anchors}
 ANCHORS=${ANCHORS:-1}
-ORDERS=${ORDERS:-108000}
+SIZES=${SIZES:-${ORDERS:-1080 10800 108000}}
 BIG=${BIG:-0}
+CPUS=${CPUS:-}
 BACKENDS=${BACKENDS:-sqlite postgres}
 RUNS=${RUNS:-3}
 DATA=${DATA:-/tmp/freight-bench-data}
@@ -58,25 +69,30 @@ if [ "$ANCHORS" = 1 ]; then
   gcc -O2 -Wall -o "$OUT/xlsx_c" "$ANCHORS_DIR/xlsx_c.c" $(pkg-config --cflags --libs xlsxwriter)
 fi
 
-SIZES=$ORDERS
-[ "$BIG" = 1 ] && SIZES="$ORDERS $((ORDERS * 10))"
+LARGEST=$(echo $SIZES | tr ' ' '\n' | sort -n | tail -1)
+[ "$BIG" = 1 ] && SIZES="$SIZES $((LARGEST * 10))"
+PIN=
+if [ -n "$CPUS" ]; then
+  PIN="taskset -c $CPUS"
+  $PIN true || { echo "cannot pin to cores $CPUS" >&2; exit 2; }
+fi
 
 PG_DIR=
 cleanup() { [ -n "$PG_DIR" ] && "$ROOT/tests/pg/pg-cluster.sh" stop "$PG_DIR" >/dev/null 2>&1 || true; }
 trap cleanup EXIT
 if [[ " $BACKENDS " == *" postgres "* ]] && { [ -z "$PG_DB" ] || { [ "$BIG" = 1 ] && [ -z "$PG_DB_BIG" ]; }; }; then
   PG_DIR=$OUT/pg
-  "$ROOT/tests/pg/pg-cluster.sh" start "$PG_DIR" > /dev/null
+  $PIN "$ROOT/tests/pg/pg-cluster.sh" start "$PG_DIR" > /dev/null
   PG_BASE=$(cat "$PG_DIR/conninfo")
 fi
 
 # database KIND ORDERS: the target naming the demo database of that size, made when missing.
 database() {
   local kind=$1 orders=$2 target own
-  if [ "$orders" = "$ORDERS" ]; then
-    own=$([ "$kind" = sqlite ] && echo "$SQLITE_DB" || echo "$PG_DB")
-  else
+  if [ "$BIG" = 1 ] && [ "$orders" = "$((LARGEST * 10))" ]; then
     own=$([ "$kind" = sqlite ] && echo "$SQLITE_DB_BIG" || echo "$PG_DB_BIG")
+  else
+    own=$([ "$kind" = sqlite ] && echo "$SQLITE_DB" || echo "$PG_DB")
   fi
   if [ -n "$own" ]; then
     echo "$own"
@@ -110,7 +126,40 @@ database() {
   echo "$target"
 }
 
-declare -A WALL CPU RSS SIZE ROWS PAGE1
+# The scan floor: every column the statement reads, of every row of its 17 tables, read once
+# (a count of each column makes the backend look at each value). One row of output.
+FLOOR_TABLES=(
+  "orvel_pec.lote_abate|id_lote_abate, id_ordem_compra_gado, data, sequencia, data_liberacao_fat"
+  "orvel_pec.ordem_compra_gado|id_ordem_compra_gado, codigo_empresa, id_linha_producao, id_entidade_proprietario, id_entidade_acessor, tipo_abate, peso_morto, tipo_frete"
+  "orvel_pec.lote_abate_preco|id_lote_abate, id_tipificacao_gado, id_especie_gado_nota, tipo_peso, quantidade, peso, peso_liquido, valor_unitario"
+  "orvel_pec.tipificacao_gado|id_tipificacao_gado"
+  "orvel_pec.especie_gado|id_especie_gado, descricao, sexo"
+  "orvel_pec.animal_lote_abate|id_lote_abate, sexo, peso_vivo, peso_carcaca"
+  "orvel_ven.entidade|id_entidade, codigo_entidade, nome"
+  "orvel_fis.empresa|codigo_empresa"
+  "orvel_pec.parametros|codigo_empresa, aliquota_funrural"
+  "orvel_pec.parametro_ordem_compra_gado|codigo_empresa, unidade_compra"
+  "orvel_pec.fundesa_especie|codigo_empresa, id_especie_gado, valor_cabeca"
+  "orvel_pec.nota_fiscal_produtor|id_nota_fiscal_produtor, id_ordem_compra_gado"
+  "orvel_pec.item_nota_fiscal_produtor|id_nota_fiscal_produtor, quantidade"
+  "orvel_mat.nota_entrada|sequencial_nota_entrada, nota_entrada, especie, serie, codigo_fornecedor, origem_frete, id_modalidade_transporte, valor_total, nota_complemento, serie_complemento"
+  "orvel_mat.nota_entrada_documentos|sequencial_nota_entrada, id_nota_fiscal_produtor"
+  "orvel_mat.fornecedor|codigo_fornecedor, razao_social"
+  "orvel_fin.cidade|id_cidade, descricao, uf"
+)
+floor_sql() {
+  local entry table cols parts=()
+  for entry in "${FLOOR_TABLES[@]}"; do
+    IFS='|' read -r table cols <<< "$entry"
+    parts+=("select count(*) + $(echo "$cols" | sed 's/\([a-z_][a-z_]*\)/count(\1)/g; s/, / + /g') n from $table")
+  done
+  local IFS=$'\n'
+  echo "select sum(n) from ("
+  echo "${parts[*]}" | sed '2,$s/^/union all /'
+  echo ") t;"
+}
+
+declare -A WALL CPU RSS SIZE ROWS PAGE1 LAST
 median() { sort -g | awk '{v[NR]=$1} END{printf "%.2f", (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 cputime() { awk -F': ' '/User time|System time/{s+=$2} END{print s}' "$1"; }
 elapsed() { awk -F': ' '/Elapsed \(wall clock\)/{n=split($2,a,":"); s=0; for(k=1;k<=n;k++) s=s*60+a[k]; print s}' "$1"; }
@@ -121,7 +170,7 @@ measure() {
   for i in $(seq "$RUNS"); do
     for entry in "${TOOLS[@]}"; do
       IFS='|' read -r name c f <<< "$entry"
-      /usr/bin/time -v -o "$OUT/$key-$name.time$i" bash -c "$c" > /dev/null 2> "$OUT/$key-$name.err" ||
+      $PIN /usr/bin/time -v -o "$OUT/$key-$name.time$i" bash -c "$c" > /dev/null 2> "$OUT/$key-$name.err" ||
         { echo "FAILED: $c" >&2; cat "$OUT/$key-$name.err" >&2; exit 1; }
     done
   done
@@ -150,13 +199,16 @@ for orders in $SIZES; do
     if [ "$kind" = sqlite ]; then
       "$REPORT_SQL" --sqlite "$target" $FROM $TO $LINE > "$OUT/$key-current.sql"
       "$REPORT_SQL" --yardstick --sqlite "$target" $FROM $TO $LINE > "$OUT/$key-yardstick.sql"
+      { grep '^ATTACH' "$OUT/$key-current.sql"; echo ".headers on"; echo ".mode csv"; floor_sql; } > "$OUT/$key-floor.sql"
       client() { echo "sqlite3 -batch < $OUT/$key-$1.sql > $OUT/$key-client-$1.csv"; }
     else
       "$REPORT_SQL" --postgres $FROM $TO $LINE > "$OUT/$key-current.sql"
       "$REPORT_SQL" --yardstick --postgres $FROM $TO $LINE > "$OUT/$key-yardstick.sql"
+      floor_sql > "$OUT/$key-floor.sql"
       client() { echo "psql '$target' -Xq --csv -f $OUT/$key-$1.sql > $OUT/$key-client-$1.csv"; }
     fi
     TOOLS=(
+      "client-floor|$(client floor)|$OUT/$key-client-floor.csv"
       "client-yardstick|$(client yardstick)|$OUT/$key-client-yardstick.csv"
       "client-current|$(client current)|$OUT/$key-client-current.csv"
       "freight-csv|$FREIGHT report $ARGS --csv $OUT/$key.csv|$OUT/$key.csv"
@@ -165,10 +217,13 @@ for orders in $SIZES; do
     )
     measure "$key"
     if [ -x "$BUILD/bench-bin/window_bench" ]; then
-      "$BUILD/bench-bin/window_bench" "$target" $FROM $TO $LINE --runs "$RUNS" > "$OUT/$key-window.txt" 2> "$OUT/$key-window.err" ||
+      # Page 1 and the last page of the whole preview, every slice read through the window.
+      $PIN "$BUILD/bench-bin/window_bench" "$target" $FROM $TO $LINE --runs "$RUNS" --all > "$OUT/$key-window.txt" 2> "$OUT/$key-window.err" ||
         { echo "FAILED: window_bench $key" >&2; cat "$OUT/$key-window.err" >&2; exit 1; }
       PAGE1[$key]=$(awk '/^median Visualiza/{print $6}' "$OUT/$key-window.txt")
+      LAST[$key]=$(awk '/^median Visualiza/{print $11}' "$OUT/$key-window.txt")
       printf "%-34s %9s\n" "$key-window-page1" "$(awk -v m="${PAGE1[$key]}" 'BEGIN{printf "%.3f", m / 1000}')" | tee -a "$OUT/results.txt"
+      printf "%-34s %9s\n" "$key-window-last-page" "$(awk -v m="${LAST[$key]}" 'BEGIN{printf "%.3f", m / 1000}')" | tee -a "$OUT/results.txt"
     fi
     ROWS[$key]=$(($(wc -l < "$OUT/$key.csv") - 1))
     # Sums taken in another order can differ in a REAL's last digit on a database of one's own.
@@ -190,6 +245,7 @@ for orders in $SIZES; do
     TOOLS=(
       "reportlab|$PY $ANCHORS_DIR/reportlab_statement.py $csv $OUT/reportlab-$orders.pdf|$OUT/reportlab-$orders.pdf"
       "libxlsxwriter-c|$OUT/xlsx_c $csv $OUT/libxlsxwriter-c-$orders.xlsx|$OUT/libxlsxwriter-c-$orders.xlsx"
+      "xlsxwriter-py|$PY $ANCHORS_DIR/xlsx_xlsxwriter.py $csv $OUT/xlsxwriter-py-$orders.xlsx|$OUT/xlsxwriter-py-$orders.xlsx"
     )
     measure "peers-$orders"
   fi
@@ -204,9 +260,16 @@ for orders in $SIZES; do
   for kind in $BACKENDS; do
     k=$kind-$orders
     echo "  $k: ${ROWS[$k]} lines"
-    r=$(ratio "${WALL[$k-client-yardstick]}" "${WALL[$k-client-current]}")
-    echo "    query, client: before ${WALL[$k-client-yardstick]} s / now ${WALL[$k-client-current]} s = $r   (goal >= 3: $(verdict "$r" 3 ge))"
-    [ "$kind" = sqlite ] && echo "    query, client cpu: before ${CPU[$k-client-yardstick]} s / now ${CPU[$k-client-current]} s = $(ratio "${CPU[$k-client-yardstick]}" "${CPU[$k-client-current]}")"
+    st=${WALL[$k-client-current]}
+    echo "    statement in the client: $st s (cpu ${CPU[$k-client-current]} s); the replaced one ${WALL[$k-client-yardstick]} s; scan floor ${WALL[$k-client-floor]} s"
+    r=$(ratio "$st" "${WALL[$k-client-floor]}")
+    echo "    statement / scan floor         = $r   (goal <= 3: $(verdict "$r" 3 le))"
+    if [ "$kind" = postgres ] && [ -n "${WALL[sqlite-$orders-client-current]:-}" ]; then
+      r=$(ratio "$st" "${WALL[sqlite-$orders-client-current]}")
+      echo "    PostgreSQL / SQLite statement  = $r   (goal <= 2: $(verdict "$r" 2 le))"
+    fi
+    [ "$kind" = postgres ] && [ "${ROWS[$k]}" -ge 5000 ] && [ "${ROWS[$k]}" -le 20000 ] &&
+      echo "    statement at ${ROWS[$k]} lines    = $st s   (goal < 1 s: $(verdict "$st" 1 le))"
     r=$(ratio "${WALL[$k-freight-csv]}" "${WALL[$k-client-current]}")
     echo "    CSV / client                   = $r   (goal <= 1.2: $(verdict "$r" 1.2 le))"
     if [ "$ANCHORS" = 1 ]; then
@@ -214,9 +277,21 @@ for orders in $SIZES; do
       echo "    ReportLab / PDF                = $r   (goal >= 8: $(verdict "$r" 8 ge))"
       r=$(ratio "${WALL[$k-freight-xlsx]}" "${WALL[peers-$orders-libxlsxwriter-c]}")
       echo "    XLSX / C libxlsxwriter         = $r   (goal <= 1.3: $(verdict "$r" 1.3 le))"
+      # A peer's whole job: the client's statement to CSV, then the writer on it.
+      for peer in "client CSV|0|freight-csv" "ReportLab|${WALL[peers-$orders-reportlab]}|freight-pdf" \
+                  "XlsxWriter|${WALL[peers-$orders-xlsxwriter-py]}|freight-xlsx" "C libxlsxwriter|${WALL[peers-$orders-libxlsxwriter-c]}|freight-xlsx"; do
+        IFS='|' read -r pname pwall ours <<< "$peer"
+        whole=$(awk -v a="$st" -v b="$pwall" 'BEGIN{printf "%.2f", a + b}')
+        r=$(ratio "$whole" "${WALL[$k-$ours]}")
+        printf "    peer %-16s / %-12s = %s   (%s s; goal > 1: %s)\n" "$pname" "$ours" "$r" "$whole" "$(verdict "$r" 1 ge)"
+      done
     fi
     [ -n "${PAGE1[$k]:-}" ] &&
       echo "    page 1 through the window      = ${PAGE1[$k]} ms   (goal <= 500: $(verdict "${PAGE1[$k]}" 500 le))"
+    if [ -n "${LAST[$k]:-}" ]; then
+      r=$(ratio "$(awk -v m="${LAST[$k]}" 'BEGIN{print m / 1000}')" "${WALL[$k-freight-pdf]}")
+      echo "    last page of the window / PDF  = $r   (${LAST[$k]} ms; goal <= 1.5: $(verdict "$r" 1.5 le))"
+    fi
     for t in csv pdf xlsx; do
       per=$(awk -v s="${WALL[$k-freight-$t]}" -v n="${ROWS[$k]}" 'BEGIN{printf "%.2f", (n > 0) ? s * 100000 / n : 0}')
       echo "    $t: $per s per 100,000 lines, peak ${RSS[$k-freight-$t]} MB (goal < 300: $(verdict "${RSS[$k-freight-$t]}" 300 le))"

@@ -84,6 +84,13 @@ int main(int argc, char **argv) {
             sql.replace(r[0], r[1]);
         }
     }
+    // The settings the module runs the statement with, for it alone (psql runs in autocommit).
+    const QStringList settings = yardstick ? QStringList() : relatorioPlannerSettings(driver);
+    if (!settings.isEmpty()) {
+        out << "begin;\n";
+        for (const QString &s : settings) out << "set local " << s << ";\n";
+    }
     out << sql << ";\n";
+    if (!settings.isEmpty()) out << "commit;\n";
     return 0;
 }

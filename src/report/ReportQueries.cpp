@@ -312,9 +312,18 @@ QStringList linhaProducaoStatement(db::Driver driver) {
     return s;
 }
 
+// PostgreSQL compiles a plan costed as high as the statement's into machine code first (JIT):
+// about 0.2 s before the first row, more than the whole statement takes on 10,000 lines and
+// no gain at 100,000. Off for this statement only.
+QStringList relatorioPlannerSettings(db::Driver driver) {
+    if (driver == db::Driver::PostgreSQL) return {QStringLiteral("jit = off")};
+    return {};
+}
+
 void setRelatorioStatement(db::Query &q, db::Driver driver, RelatorioScope scope) {
     q.Close();
     q.SQL().Assign(relatorioStatement(driver, scope));
+    q.setPlannerSettings(relatorioPlannerSettings(driver));
 }
 
 void setRelatorioSliceBoundStatement(db::Query &q, db::Driver driver) {

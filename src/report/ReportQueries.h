@@ -33,6 +33,9 @@ void setLinhaProducaoStatement(db::Query &q, db::Driver driver);
 // The 25 result columns of the report statement, in order, lower case.
 QStringList relatorioColumnNames();
 
+// Planner settings the report statement runs with, for it alone (see db::Query::setPlannerSettings).
+QStringList relatorioPlannerSettings(db::Driver driver);
+
 // The statement lines themselves (what the setters load).
 QStringList relatorioStatement(db::Driver driver, RelatorioScope scope = RelatorioScope::Whole);
 QStringList relatorioSliceBoundStatement(db::Driver driver);

@@ -917,6 +917,50 @@ TEST_P(DbTest, ReadOnlyQueriesRunQueriesAndRefuseEverythingElse) {
     EXPECT_EQ(open(QStringLiteral("SELECT count(*) FROM orvel.alvo"))->Fields(0).AsInteger(), 6);
 }
 
+// Planner settings hold for their statement alone: the connection, and a transaction of the
+// caller's, go on with their own afterwards. SQLite has none and runs the statement as it is.
+TEST_P(DbTest, PlannerSettingsHoldForTheirStatementOnly) {
+    const QString shown = per("SELECT 'none' AS s", "SELECT current_setting('enable_nestloop') AS s");
+    auto withSettings = [&] {
+        auto q = std::make_unique<db::Query>();
+        q->setDatabaseName(QStringLiteral("Data_Base"));
+        q->setUniDirectional(true);
+        q->SQL().Add(shown);
+        q->setPlannerSettings({QStringLiteral("enable_nestloop = off")});
+        q->Open();
+        return q;
+    };
+    const QString inside = pg() ? QStringLiteral("off") : QStringLiteral("none");
+    const QString outside = pg() ? QStringLiteral("on") : QStringLiteral("none");
+    EXPECT_EQ(withSettings()->Fields(0).AsString(), inside);
+    EXPECT_EQ(open(shown)->Fields(0).AsString(), outside);
+    // A new text clears them.
+    auto q = withSettings();
+    q->SQL().Assign(QStringList{shown});
+    EXPECT_TRUE(q->PlannerSettings().isEmpty());
+    // A stream still open when another statement needs the connection.
+    auto stream = withSettings();
+    EXPECT_EQ(open(shown)->Fields(0).AsString(), outside);
+    EXPECT_EQ(stream->Fields(0).AsString(), inside);
+    stream.reset();
+    // Inside the caller's transaction: its writes stay, and so does the transaction.
+    exec(QStringLiteral("CREATE TABLE orvel.marca (x integer)"));
+    exec(QStringLiteral("BEGIN"));
+    exec(QStringLiteral("INSERT INTO orvel.marca VALUES (1)"));
+    EXPECT_EQ(withSettings()->Fields(0).AsString(), inside);
+    EXPECT_EQ(open(shown)->Fields(0).AsString(), outside);
+    exec(QStringLiteral("INSERT INTO orvel.marca VALUES (2)"));
+    exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(open(QStringLiteral("SELECT count(*) FROM orvel.marca"))->Fields(0).AsInteger(), 2);
+    // A failing statement ends its transaction too.
+    auto bad = std::make_unique<db::Query>();
+    bad->setDatabaseName(QStringLiteral("Data_Base"));
+    bad->SQL().Add(QStringLiteral("SELECT x FROM orvel.no_such_table"));
+    bad->setPlannerSettings({QStringLiteral("enable_nestloop = off")});
+    EXPECT_THROW(bad->Open(), db::Error);
+    EXPECT_EQ(open(shown)->Fields(0).AsString(), outside);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbTest, ::testing::ValuesIn(kBackends), backendName);
 
 // ---- targets (no server needed) ----

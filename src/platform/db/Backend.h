@@ -2,6 +2,7 @@
 // What each database backend offers the Database/Query layer.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -45,6 +46,13 @@ public:
     // enforces the reading (SQLite's read-only statement check and authorizer, a read-only
     // transaction on PostgreSQL). The text has passed readOnlyRefusal().
     virtual std::unique_ptr<ResultSet> runReadOnly(const QString &sql, const std::vector<BoundParam> &params) = 0;
+    // Runs a statement that reads with planner settings ("name = value") for it alone; a backend
+    // without such settings runs it as run() does.
+    virtual std::unique_ptr<ResultSet> runWithSettings(const QString &sql, const std::vector<BoundParam> &params,
+                                                       const QStringList &settings) {
+        (void)settings;
+        return run(sql, params);
+    }
     // True while the native connection still answers (best effort, no statement run).
     virtual bool alive() const = 0;
 };

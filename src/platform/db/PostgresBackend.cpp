@@ -400,6 +400,41 @@ public:
         }
     }
 
+    // SET LOCAL lasts until the transaction ends: the statement gets a transaction of its own,
+    // or inside a host's transaction a savepoint, rolled back afterwards so that the settings
+    // go with it (the statement only reads).
+    std::unique_ptr<ResultSet> runWithSettings(const QString &sql, const std::vector<BoundParam> &params,
+                                               const QStringList &settings) override {
+        makeIdle();
+        PGconn *conn = m_shared->conn;
+        QByteArray begin, end;
+        switch (PQtransactionStatus(conn)) {
+        case PQTRANS_IDLE:
+            begin = "BEGIN";
+            end = "COMMIT";
+            break;
+        case PQTRANS_INTRANS:
+            begin = "SAVEPOINT freight_settings";
+            end = "ROLLBACK TO SAVEPOINT freight_settings; RELEASE SAVEPOINT freight_settings";
+            break;
+        default: return run(sql, params);  // a failed transaction refuses the statement anyway
+        }
+        for (const QString &s : settings) begin += "; SET LOCAL " + s.toUtf8();
+        exec(QString::fromLatin1(begin), {});
+        try {
+            Bound b(params);
+            const QByteArray text = sql.toUtf8();
+            if (!PQsendQueryParams(conn, text.constData(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
+                                   b.formats.data(), 0))
+                throw pgError(nullptr, *m_shared);
+            PQsetSingleRowMode(conn);
+        } catch (...) {
+            PQclear(PQexec(conn, end.constData()));
+            throw;
+        }
+        return std::make_unique<PgResult>(m_shared, end);  // ends the transaction, also when it throws
+    }
+
     bool alive() const override { return m_shared->conn && PQstatus(m_shared->conn) == CONNECTION_OK; }
 
 private:

@@ -90,6 +90,7 @@ QByteArray Field::AsBytes() const {
 Query::Query(QObject *owner) : QObject(owner) {
     m_sql.OnChange = [this] {
         closeInternal();
+        m_plannerSettings.clear();
         prepareParams();
     };
 }
@@ -153,7 +154,9 @@ void Query::execute(bool wantRows) {
         backend->exec(sql, bound);
         return;
     }
-    m_result = m_readOnly ? backend->runReadOnly(sql, bound) : backend->run(sql, bound);
+    if (m_readOnly) m_result = backend->runReadOnly(sql, bound);
+    else if (!m_plannerSettings.isEmpty()) m_result = backend->runWithSettings(sql, bound, m_plannerSettings);
+    else m_result = backend->run(sql, bound);
 
     // Fields keep a display name given earlier when the same column comes back.
     QHash<QString, QString> shown;

@@ -99,6 +99,13 @@ public:
     bool ReadOnly() const { return m_readOnly; }
     void setReadOnly(bool v) { m_readOnly = v; }
 
+    // Planner settings ("name = value", the program's own) for this statement alone: on
+    // PostgreSQL set with SET LOCAL in a transaction of its own (in a host's transaction, a
+    // savepoint) that ends with the statement, so nothing else on the connection sees them;
+    // SQLite has none. For statements that only read. A new statement text clears them.
+    const QStringList &PlannerSettings() const { return m_plannerSettings; }
+    void setPlannerSettings(const QStringList &settings) { m_plannerSettings = settings; }
+
     void Open();      // runs the statement, positions on the first row
     void ExecSQL();   // runs a command without a result set
     void Close();
@@ -141,6 +148,7 @@ private:
     std::vector<Field> m_fields;
     bool m_uniDirectional = false;
     bool m_readOnly = false;
+    QStringList m_plannerSettings;
     bool m_active = false;
     bool m_eof = true;
     bool m_hasRow = false;  // the last run gave at least one row

@@ -6,12 +6,17 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 
+#include "controls/BuiltInTexts.h"
 #include "app/ModuleSettings.h"
 #include "controls/Beep.h"
 
@@ -67,7 +72,7 @@ TDateEdit::TDateEdit(QWidget *parent) : QLineEdit(parent), m_format(fixedWidthFo
     QLineEdit::setText(blankText());
 }
 
-TDateEdit::~TDateEdit() { delete m_calendar.data(); }
+TDateEdit::~TDateEdit() { delete m_popup.data(); }
 
 // ---- text model ----
 
@@ -141,7 +146,7 @@ void TDateEdit::updateLook() {
     if (invalid) {
         pal.setColor(QPalette::Text, QColor(192, 0, 0));
         pal.setColor(QPalette::Base, QColor(255, 228, 228));
-        setToolTip(QStringLiteral("Data inválida"));
+        setToolTip(builtInText("DateEdit.InvalidDate"));
     } else {
         pal = QPalette();
         setToolTip(QString());
@@ -414,6 +419,7 @@ void TDateEdit::mousePressEvent(QMouseEvent *e) {
 void TDateEdit::contextMenuEvent(QContextMenuEvent *e) {
     QMenu *menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    translateEditMenu(menu);
     // Qt's own items, routed through the mask.
     for (QAction *a : menu->actions()) {
         const QString name = a->objectName();
@@ -437,35 +443,62 @@ void TDateEdit::contextMenuEvent(QContextMenuEvent *e) {
 
 void TDateEdit::showCalendar() {
     if (isReadOnly()) return;
-    if (!m_calendar) {
-        m_calendar = new QCalendarWidget(nullptr);
+    if (!m_popup) {
+        m_popup = new QFrame(nullptr, Qt::Popup);
+        m_popup->setObjectName(objectName() + QStringLiteral("_Popup"));
+        m_popup->setFrameShape(QFrame::StyledPanel);
+        auto *layout = new QVBoxLayout(m_popup);
+        layout->setContentsMargins(1, 1, 1, 4);
+        layout->setSpacing(4);
+        m_calendar = new QCalendarWidget(m_popup);
         m_calendar->setObjectName(objectName() + QStringLiteral("_Calendar"));
-        m_calendar->setWindowFlags(Qt::Popup);
         m_calendar->setGridVisible(true);
+        layout->addWidget(m_calendar);
+        auto *buttons = new QHBoxLayout();
+        buttons->setContentsMargins(4, 0, 4, 0);
+        m_today = new QPushButton(m_popup);
+        m_today->setObjectName(objectName() + QStringLiteral("_Today"));
+        m_clear = new QPushButton(m_popup);
+        m_clear->setObjectName(objectName() + QStringLiteral("_Clear"));
+        for (QPushButton *b : {m_today.data(), m_clear.data()}) {
+            b->setAutoDefault(false);
+            b->setFocusPolicy(Qt::NoFocus);  // the calendar keeps the keys
+            buttons->addWidget(b);
+        }
+        buttons->addStretch(1);
+        layout->addLayout(buttons);
         const auto pick = [this](const QDate &d) {
-            m_calendar->hide();
+            m_popup->hide();
             setDate(d);
             setFocus(Qt::PopupFocusReason);
             selectAll();
         };
         connect(m_calendar, &QCalendarWidget::activated, this, pick);
         connect(m_calendar, &QCalendarWidget::clicked, this, pick);
+        connect(m_today, &QPushButton::clicked, this, [pick] { pick(QDate::currentDate()); });
+        connect(m_clear, &QPushButton::clicked, this, [pick] { pick(QDate()); });
     }
     // Month and day names in the interface language; the edit's own text keeps its format.
     m_calendar->setLocale(app::interfaceLocale());
     m_calendar->setFirstDayOfWeek(app::interfaceLocale().firstDayOfWeek());
+    if (auto *previous = m_calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_prevmonth")))
+        previous->setToolTip(builtInText("Calendar.PreviousMonth"));
+    if (auto *next = m_calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setToolTip(builtInText("Calendar.NextMonth"));
+    m_today->setText(builtInText("DateEdit.Today"));
+    m_clear->setText(builtInText("DateEdit.Clear"));
     const QDate d = date();
     m_calendar->setSelectedDate(d.isValid() ? d : QDate::currentDate());
-    m_calendar->adjustSize();
+    m_popup->adjustSize();
     QPoint at = mapToGlobal(QPoint(0, height()));
     if (QScreen *screen = this->screen()) {
         const QRect avail = screen->availableGeometry();
-        const QSize size = m_calendar->sizeHint();
+        const QSize size = m_popup->sizeHint();
         if (at.y() + size.height() > avail.bottom()) at.setY(mapToGlobal(QPoint(0, 0)).y() - size.height());
         at.setX(std::clamp(at.x(), avail.left(), std::max(avail.left(), avail.right() - size.width())));
     }
-    m_calendar->move(at);
-    m_calendar->show();
+    m_popup->move(at);
+    m_popup->show();
     m_calendar->setFocus(Qt::PopupFocusReason);
 }
 

@@ -15,6 +15,8 @@
 // is then invalid.
 
 #include <QCalendarWidget>
+#include <QFrame>
+#include <QPushButton>
 #include <QDate>
 #include <QLineEdit>
 #include <QPointer>
@@ -42,7 +44,8 @@ public:
     // Completes short parts, as leaving the edit does.
     void commit();
 
-    // The calendar drop-down (built on first use). Picking a date sets it and closes it.
+    // The calendar drop-down (built on first use). Picking a date sets it and closes it; its
+    // buttons under the calendar set today's date or blank the edit.
     void showCalendar();
     QCalendarWidget *calendar() const { return m_calendar; }
 
@@ -87,7 +90,9 @@ private:
     bool m_advanced = false;           // the caret just moved on by itself
     QDate m_lastDate;
     bool m_invalidLook = false;
+    QPointer<QFrame> m_popup;  // the drop-down: the calendar and its "today" and "clear" buttons
     QPointer<QCalendarWidget> m_calendar;
+    QPointer<QPushButton> m_today, m_clear;
 };
 
 }  // namespace controls

@@ -1,5 +1,9 @@
 #include "controls/NumEdit.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
+#include "controls/BuiltInTexts.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -376,6 +380,13 @@ void TNumEdit::keyPressEvent(QKeyEvent *e) {
         if (K.isPrint() && !isReadOnly()) insert(QString(K));
         break;
     }
+}
+
+void TNumEdit::contextMenuEvent(QContextMenuEvent *e) {
+    QMenu *menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    translateEditMenu(menu);
+    menu->popup(e->globalPos());
 }
 
 }  // namespace controls

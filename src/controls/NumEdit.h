@@ -58,6 +58,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;  // Qt's items in the controls' texts
 
 private:
     bool ValidaFaixa();

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "controls/BuiltInTexts.h"
 #include "app/ModuleSettings.h"
 #include "db/Query.h"
 
@@ -83,7 +84,7 @@ QString QueryTableModel::displayText(const QVariant &value, db::FieldType type) 
     case db::FieldType::Integer:
         return QString::number(value.toLongLong());
     case db::FieldType::Blob:
-        return QStringLiteral("(BLOB)");
+        return controls::builtInText("Grid.Blob");
     default:
         return value.toString();
     }

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <QXmlStreamReader>
 #include <tuple>
 #include <vector>
@@ -501,6 +505,97 @@ TEST_F(Soap, TheReaderRefusesBadInputWithLineAndColumn) {
     const QByteArray huge(soap::kMaxDocumentBytes + 1, ' ');
     EXPECT_THROW(soap::readXml(huge), soap::Error);
     EXPECT_EQ(soap::liveObjects(), 0);  // nothing leaks on the way out of a failure
+}
+
+// Markup whose parsing is quadratic (attributes of one element, namespace declarations in
+// scope) is refused in one pass; what stays within the bounds reads in time linear in its size.
+// The time is a ratio to a document of the same shape 32 times smaller, the best of three runs.
+TEST_F(Soap, HostileMarkupIsRefusedOrReadInLinearTime) {
+    const QByteArray head = "<r:Retorno xmlns:r=\"http://tracking.invalid/sivirafull/Service.asmx\"";
+    auto attributes = [](int count, const char *prefix) {
+        QByteArray a;
+        for (int i = 0; i < count; ++i) a += " " + QByteArray(prefix) + QByteArray::number(i) + "=\"v\"";
+        return a;
+    };
+    // One element: the bounds themselves and just past them.
+    struct Case {
+        const char *what;
+        QByteArray xml;
+        const char *message;  // empty: within the bounds (the reader may still refuse the content)
+    } cases[] = {
+        {"attributes at the bound", head + attributes(255, "a") + "/>", ""},
+        {"attributes past the bound", head + attributes(256, "a") + "/>", "more than 256 attributes"},
+        {"80,000 attributes", head + attributes(80000, "a") + "/>", "more than 256 attributes"},
+        {"equals signs inside values do not count", head + " a=\"" + QByteArray(5000, '=') + "\"/>", ""},
+        {"namespaces past the bound", head + attributes(64, "xmlns:p") + "/>", "namespace declarations in scope"},
+        {"namespaces past the bound over nesting",
+         "<a" + attributes(40, "xmlns:p") + "><b" + attributes(30, "xmlns:q") + "/></a>", "namespace declarations in scope"},
+        {"namespaces of closed elements leave the scope",
+         "<a" + attributes(40, "xmlns:p") + "/><b" + attributes(40, "xmlns:q") + "/>", ""},
+        {"comments and CDATA are no markup", "<a><!-- <b" + attributes(300, "a") + "> --><![CDATA[<c" + attributes(300, "a") + ">]]></a>", ""},
+    };
+    for (const Case &c : cases) {
+        for (const QByteArray &xml : {c.xml, QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(QString::fromLatin1(c.xml).utf16()), c.xml.size() * 2)}) {
+            try {
+                soap::readXml(xml);
+                EXPECT_STREQ(c.message, "") << c.what << ": accepted";
+            } catch (const soap::Error &e) {
+                if (*c.message) {
+                    EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.message))) << c.what << ": " << e.what();
+                    EXPECT_EQ(e.line(), 1) << c.what;
+                } else {
+                    EXPECT_FALSE(e.message().contains(QStringLiteral("attributes")) ||
+                                 e.message().contains(QStringLiteral("namespace declarations")))
+                        << c.what << ": " << e.what();
+                }
+            }
+        }
+    }
+
+    // Shapes at the bounds, repeated: many elements of 255 attributes each, nesting that keeps
+    // 64 declarations in scope while every element names prefixes.
+    auto wide = [&](int elements) {
+        QByteArray x = "<a>";
+        for (int i = 0; i < elements; ++i) x += "<b" + attributes(255, "a") + "/>";
+        return x + "</a>";
+    };
+    auto scoped = [&](int elements) {
+        QByteArray x = "<a" + attributes(63, "xmlns:p") + ">";
+        for (int i = 0; i < elements; ++i) {
+            x += "<p1:b";
+            for (int k = 0; k < 63; ++k) x += " p" + QByteArray::number(k) + ":c=\"v\"";
+            x += "/>";
+        }
+        return x + "</a>";
+    };
+    auto oneHuge = [&](int attrs) { return head + attributes(attrs, "a") + "/>"; };
+    auto bestOf3 = [](const QByteArray &xml) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer t;
+            t.start();
+            try {
+                soap::readXml(xml);
+            } catch (const soap::Error &) {
+            }
+            best = std::min(best, t.nsecsElapsed());
+        }
+        return std::max<qint64>(best, 1);
+    };
+    const struct {
+        const char *what;
+        std::function<QByteArray(int)> make;
+        int small;
+    } shapes[] = {{"one element with ever more attributes", oneHuge, 2500},
+                  {"elements of 255 attributes", wide, 8},
+                  {"64 namespaces in scope", scoped, 40}};
+    for (const auto &shape : shapes) {
+        const QByteArray small = shape.make(shape.small), large = shape.make(shape.small * 32);
+        const double sizeRatio = double(large.size()) / double(small.size());
+        const double timeRatio = double(bestOf3(large)) / double(bestOf3(small));
+        // Linear work gives about the size ratio (32); quadratic would give a thousand times that.
+        EXPECT_LT(timeRatio, sizeRatio * 8) << shape.what << ": " << small.size() << " and " << large.size() << " bytes";
+    }
 }
 
 TEST(XSTypes, DecimalsStayExactAndDateTimesKeepTheirOffset) {

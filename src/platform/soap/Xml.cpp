@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "soap/MarkupLimits.h"
 #include "soap/Registry.h"
 
 namespace soap {
@@ -244,6 +245,11 @@ private:
     void rawXml(const QString &xml) {
         if (xml.isEmpty()) return;
         const QString wrapped = QStringLiteral("<r>") + xml + QStringLiteral("</r>");
+        try {
+            checkMarkupLimits(QStringView(wrapped));
+        } catch (const Error &e) {
+            throw Error(QStringLiteral("kept XML: %1").arg(e.message()));
+        }
         for (bool copy : {false, true}) {
             QXmlStreamReader r(wrapped);
             r.setNamespaceProcessing(!copy);
@@ -293,6 +299,7 @@ public:
     explicit Reader(const QByteArray &xml) {
         if (xml.size() > kMaxDocumentBytes)
             throw Error(QStringLiteral("document larger than %1 bytes").arg(kMaxDocumentBytes));
+        checkMarkupLimits(xml);
         r.addData(xml);
         r.setNamespaceProcessing(true);
         r.setEntityExpansionLimit(1024);

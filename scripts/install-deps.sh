@@ -10,7 +10,8 @@ PKGS=(
   libxlsxwriter-dev zlib1g-dev libharfbuzz-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fontconfig
-  poppler-utils xvfb xauth
+  poppler-utils xvfb xauth xdotool
+  dpkg-dev file man-db
   unzip python3 ccache
   qt6-translations-l10n
   clang libclang-rt-14-dev

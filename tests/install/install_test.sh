@@ -8,7 +8,7 @@ set -euo pipefail
 build=$1 source=$2 example=$3 project=$4 version=$5
 here=$(cd "$(dirname "$0")" && pwd)
 WORK=$(mktemp -d /tmp/freight-install.XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
+trap 'stop_display; rm -rf "$WORK"' EXIT
 . "$here/common.sh"
 unset LD_LIBRARY_PATH FREIGHT_PLUGIN
 
@@ -63,6 +63,9 @@ cp "$here/run_installed.sh" "$here/common.sh" "$WORK/"
 FREIGHT_TEST_PG_CONNINFO=$(cat "$FREIGHT_TEST_PG_FILE")
 export FREIGHT_TEST_PG_CONNINFO
 cd "$WORK"
+# The display is started out here: an X server inside the user namespace would not see the
+# other servers' locks for what they are.
+start_display
 args=("$WORK" "$P" "$plugin" "$WORK/host-pkgconfig" "$WORK/host-cmake/host_c" "$WORK/host-cmake/host_cxx")
 if unshare -rm true 2>/dev/null; then
   unshare -rm bash -c 'mount -t tmpfs none "$1" && mount -t tmpfs none "$2" && shift 2 && exec bash "$@"' \

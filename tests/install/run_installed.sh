@@ -7,7 +7,6 @@ WORK=$1 P=$2 plugin=$3
 shift 3
 . "$WORK/common.sh"
 unset LD_LIBRARY_PATH FREIGHT_PLUGIN
-trap stop_display EXIT
 freight=$P/bin/freight
 
 "$freight" db demo "$WORK/erp" --orders 300 --until 2026-11-30 >/dev/null
@@ -19,7 +18,6 @@ for target in "$WORK/erp" "$pg"; do
   [ "$(head -c 5 "$out")" = "%PDF-" ] || fail "freight report wrote no PDF"
 done
 
-start_display
 run_modal "freight-view" "$freight" view --database "$WORK/erp" --language 3
 n=0
 for host in "$@"; do

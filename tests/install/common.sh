@@ -5,20 +5,29 @@ fail() {
   exit 1
 }
 
-# A virtual display of our own: sets DISPLAY; stop_display ends it.
+# A virtual display of our own, on a free number well away from the usual :0 and :99 of other
+# programs on the machine: sets DISPLAY; stop_display ends it.
 start_display() {
-  local f=$WORK/display
-  : >"$f"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$f" >/dev/null 2>&1 &
-  XVFB_PID=$!
-  for _ in $(seq 100); do
-    [ -s "$f" ] && break
-    sleep 0.1
+  local n
+  for _ in $(seq 30); do
+    n=$((200 + RANDOM % 700))
+    [ -e "/tmp/.X$n-lock" ] && continue
+    # -noreset: a server that resets when its last client leaves refuses the next one meanwhile.
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 50); do
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      if DISPLAY=:$n xdotool getdisplaygeometry >/dev/null 2>&1; then
+        export DISPLAY=:$n
+        export XDG_RUNTIME_DIR=$WORK/xdg
+        mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+        return 0
+      fi
+      sleep 0.1
+    done
+    stop_display
   done
-  [ -s "$f" ] || fail "Xvfb did not start"
-  export DISPLAY=:$(tr -d '\n' <"$f")
-  export XDG_RUNTIME_DIR=$WORK/xdg
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  fail "Xvfb did not start"
 }
 
 stop_display() {

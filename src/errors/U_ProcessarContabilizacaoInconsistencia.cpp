@@ -16,6 +16,7 @@
 #include "datamodule/U_ORVEL.h"
 #include "db/Query.h"
 #include "errors/ErrorStatements.h"
+#include "framework/PrintProgress.h"
 #include "framework/QueryRowSource.h"
 #include "framework/QueryTableModel.h"
 #include "i18n/LangDispatcher.h"
@@ -113,6 +114,10 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     t->add(QStringLiteral("B_Imprime"), QStringLiteral("hint"), QStringLiteral("Imprimir o relatório"),
            QStringLiteral("Imprimir el informe"), QStringLiteral("Print the report"));
     t->addString(QStringLiteral("Total:%1"), QStringLiteral("Total:%1"), QStringLiteral("Total:%1"));
+    t->addString(QStringLiteral("Imprime"), QStringLiteral("Imprime"), QStringLiteral("Print"));
+    t->addString(QStringLiteral("Imprimindo a página %1..."), QStringLiteral("Imprimiendo la página %1..."),
+                 QStringLiteral("Printing page %1..."));
+    t->addString(QStringLiteral("&Cancelar"), QStringLiteral("&Cancelar"), QStringLiteral("&Cancel"));
     for (const auto &c : kColumnTitles)
         t->addString(QString::fromUtf8(c.portuguese), QString::fromUtf8(c.spanish), QString::fromUtf8(c.english));
     connect(t, &i18n::Translator::applied, this, [this] {
@@ -271,5 +276,9 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject *) {
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     if (dialog.exec() != QDialog::Accepted) return;
-    rpt::printReport(printer, *Relatorio);
+    framework::PrintProgressTexts texts;
+    texts.caption = siLang_F_ProcessarContabilizacaoInconsistencia->text(texts.caption);
+    texts.printing = siLang_F_ProcessarContabilizacaoInconsistencia->text(texts.printing);
+    texts.cancel = siLang_F_ProcessarContabilizacaoInconsistencia->text(texts.cancel);
+    framework::printWithProgress(this, printer, *Relatorio, texts);
 }

@@ -16,6 +16,7 @@
 #include "framework/FormSupport.h"
 #include "reporting/Devices.h"
 #include "reporting/Fonts.h"
+#include "framework/PrintProgress.h"
 #include "reporting/Generator.h"
 #include "reporting/PageCodec.h"
 #include "reporting/Report.h"
@@ -507,8 +508,11 @@ void TppViewer::Print() {
     }
     std::vector<rpt::PagePtr> pages;
     for (int i = from - 1; i < to; ++i) pages.push_back(m_pages.at(i));
-    framework::WaitCursor wait;
-    rpt::printPages(printer, pages);
+    PrintProgressTexts texts;
+    texts.caption = text(texts.caption);
+    texts.printing = text(texts.printing);
+    texts.cancel = text(texts.cancel);
+    printWithProgress(this, printer, pages, texts);
 }
 
 }  // namespace framework

@@ -17,6 +17,16 @@ namespace framework {
 
 bool printWithProgress(QWidget *owner, QPrinter &printer, rpt::Report &report, const PrintProgressTexts &texts) {
     rpt::PrintJob job(printer, report);
+    return printWithProgress(owner, job, texts);
+}
+
+bool printWithProgress(QWidget *owner, QPrinter &printer, const std::vector<rpt::PagePtr> &pages,
+                       const PrintProgressTexts &texts) {
+    rpt::PrintJob job(printer, pages);
+    return printWithProgress(owner, job, texts);
+}
+
+bool printWithProgress(QWidget *owner, rpt::PrintJob &job, const PrintProgressTexts &texts) {
 
     QDialog window(owner ? owner->window() : nullptr);
     window.setObjectName(QStringLiteral("F_ImprimeProgresso"));

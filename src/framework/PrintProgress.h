@@ -4,11 +4,15 @@
 // the windows below stay painted and take no clicks or keys until the run is over.
 
 #include <QString>
+#include <vector>
+
+#include "reporting/Page.h"
 
 class QPrinter;
 class QWidget;
 
 namespace rpt {
+class PrintJob;
 class Report;
 }
 
@@ -27,5 +31,9 @@ inline int PrintSliceMs = 50;
 // false when the user cancelled (the run is aborted, nothing more is printed). Printer errors
 // go on to the caller after the progress window has closed.
 bool printWithProgress(QWidget *owner, QPrinter &printer, rpt::Report &report, const PrintProgressTexts &texts);
+// Pages made already (a preview's).
+bool printWithProgress(QWidget *owner, QPrinter &printer, const std::vector<rpt::PagePtr> &pages,
+                       const PrintProgressTexts &texts);
+bool printWithProgress(QWidget *owner, rpt::PrintJob &job, const PrintProgressTexts &texts);
 
 }  // namespace framework

@@ -322,6 +322,9 @@ void TF_Preview::buildTranslations() {
         t->addString(QString::fromUtf8(pt), QString::fromUtf8(es), QString::fromUtf8(en));
     };
     string("Gerando página %1...", "Generando página %1...", "Generating page %1...");
+    string("Imprime", "Imprime", "Print");
+    string("Imprimindo a página %1...", "Imprimiendo la página %1...", "Printing page %1...");
+    string("&Cancelar", "&Cancelar", "&Cancel");
     string("Nenhuma página", "Ninguna página", "No pages");
     string("Página %1 de %2", "Página %1 de %2", "Page %1 of %2");
     string("Texto \"%1\" não encontrado", "Texto \"%1\" no encontrado", "Text \"%1\" not found");

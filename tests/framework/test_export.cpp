@@ -813,11 +813,12 @@ TEST(PrintProgress, PrintsEveryPageOrStopsAtCancel) {
     rpt::MemoryRowSource rows(QStringList{QStringLiteral("n")});
     for (int i = 0; i < 600; ++i) rows.addRow({QVariant(i)});
     report.setRowSource(&rows);
-    int pages = 0;
+    std::vector<rpt::PagePtr> made;  // as a preview holds them
     {
-        rpt::Generator count(report);
-        while (count.nextPage()) ++pages;
+        rpt::Generator gen(report);
+        while (rpt::PagePtr p = gen.nextPage()) made.push_back(p);
     }
+    const int pages = int(made.size());
     ASSERT_GE(pages, 5);
     QWidget below;
     int belowClicks = 0;
@@ -831,12 +832,13 @@ TEST(PrintProgress, PrintsEveryPageOrStopsAtCancel) {
     const struct {
         int cancelAt;  // 0: never
         bool byEsc;
-    } runs[] = {{0, false}, {3, false}, {2, true}};
+        bool madePages;  // the pages of a preview rather than the report
+    } runs[] = {{0, false, false}, {3, false, false}, {2, true, false}, {0, false, true}, {4, false, true}};
     for (const auto &run : runs) {
-        SCOPED_TRACE(run.cancelAt);
+        SCOPED_TRACE(std::to_string(run.cancelAt) + (run.madePages ? " made pages" : " report"));
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(tmp.filePath(QStringLiteral("p%1.pdf").arg(run.cancelAt)));
+        printer.setOutputFileName(tmp.filePath(QStringLiteral("p%1%2.pdf").arg(run.cancelAt).arg(run.madePages)));
         QStringList seen;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -851,7 +853,8 @@ TEST(PrintProgress, PrintsEveryPageOrStopsAtCancel) {
             else QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("B_Cancela")), Qt::LeftButton);
         });
         poll.start(0);
-        const bool complete = framework::printWithProgress(&below, printer, report, {});
+        const bool complete = run.madePages ? framework::printWithProgress(&below, printer, made, {})
+                                            : framework::printWithProgress(&below, printer, report, {});
         poll.stop();
         EXPECT_EQ(complete, run.cancelAt == 0);
         EXPECT_EQ(belowClicks, 0);

@@ -31,13 +31,16 @@ void printReport(QPrinter &printer, Report &report);  // generates while printin
 // a Cancel button). The printer is started by the first page.
 class PrintJob {
 public:
+    // The report's pages, generated as they are printed.
     PrintJob(QPrinter &printer, Report &report);
+    // Pages made already (a preview's).
+    PrintJob(QPrinter &printer, std::vector<PagePtr> pages);
     ~PrintJob();
     PrintJob(const PrintJob &) = delete;
     PrintJob &operator=(const PrintJob &) = delete;
 
-    // Generates and prints the next page; false when the report has no more (the run is then
-    // complete). Throws rpt::Error when the printer fails.
+    // Prints the next page; false when there is none left (the run is then complete). Throws
+    // rpt::Error when the printer fails.
     bool printNextPage();
     // Stops the run: what the printer holds is thrown away.
     void abort();
@@ -45,8 +48,11 @@ public:
     bool done() const { return m_done; }
 
 private:
+    PagePtr nextPage();
+
     QPrinter &m_printer;
     std::unique_ptr<Generator> m_generator;
+    std::vector<PagePtr> m_pages;
     QPainter m_painter;
     int m_printed = 0;
     bool m_done = false;

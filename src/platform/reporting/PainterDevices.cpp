@@ -86,25 +86,20 @@ void renderPage(QPainter &painter, const Page &page, double pxPerMM) {
 }
 
 void printPages(QPrinter &printer, const std::vector<PagePtr> &pages) {
-    if (pages.empty()) return;
-    setupPrinter(printer, pages.front()->sizeMM);
-    QPainter painter;
-    if (!painter.begin(&printer)) throw Error(QStringLiteral("The printer could not be started"));
-    const double pxPerMM = printer.resolution() / 25.4;
-    bool first = true;
-    for (const PagePtr &p : pages) {
-        if (!first && !printer.newPage()) {
-            painter.end();
-            throw Error(QStringLiteral("The printer refused a new page"));
-        }
-        first = false;
-        renderPage(painter, *p, pxPerMM);
+    PrintJob job(printer, pages);
+    while (job.printNextPage()) {
     }
-    painter.end();
 }
 
 PrintJob::PrintJob(QPrinter &printer, Report &report)
     : m_printer(printer), m_generator(std::make_unique<Generator>(report)) {}
+
+PrintJob::PrintJob(QPrinter &printer, std::vector<PagePtr> pages) : m_printer(printer), m_pages(std::move(pages)) {}
+
+PagePtr PrintJob::nextPage() {
+    if (m_generator) return m_generator->nextPage();
+    return size_t(m_printed) < m_pages.size() ? m_pages[size_t(m_printed)] : PagePtr();
+}
 
 PrintJob::~PrintJob() {
     if (m_painter.isActive()) m_painter.end();
@@ -112,7 +107,7 @@ PrintJob::~PrintJob() {
 
 bool PrintJob::printNextPage() {
     if (m_done) return false;
-    PagePtr p = m_generator->nextPage();
+    PagePtr p = nextPage();
     if (!p) {
         if (m_painter.isActive()) m_painter.end();
         m_done = true;

@@ -343,8 +343,13 @@ void writeOutput(const Options &o, db::Query &q, const report::FreightStatementC
         break;
     }
     case Output::Xlsx: {
-        const qint64 rows = framework::writeQueryXlsx(q, o.path, QStringLiteral("Relatório"), rowsRead);
+        qint64 cut = 0;
+        const qint64 rows = framework::writeQueryXlsx(q, o.path, QStringLiteral("Relatório"), rowsRead, 1, &cut);
         progress.done();
+        if (cut > 0)
+            QTextStream(stderr) << "freight report: " << cut << (cut == 1 ? " cell holds" : " cells hold")
+                                << " more text than a workbook cell takes; only the first "
+                                << framework::kMaxCellTextChars << " characters of each were written\n";
         out << "XLSX written to " << shown << " (" << rows << " rows)\n";
         break;
     }

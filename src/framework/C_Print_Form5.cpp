@@ -95,6 +95,9 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner, i18n::LangDispatcher *dispatcher)
            "No fue posible iniciar Microsoft Excel u OpenOffice.\n¡Verifique si alguno de estos programas está instalado!",
            "Could not start Microsoft Excel or OpenOffice.\nPlease check that one of them is installed!");
     string("Relatório exportado com sucesso", "Informe exportado con éxito", "Report exported successfully");
+    string("%1 célula(s) com mais de %2 caracteres: só os primeiros %2 de cada uma foram gravados.",
+           "%1 celda(s) con más de %2 caracteres: solo se grabaron los primeros %2 de cada una.",
+           "%1 cell(s) with more than %2 characters: only the first %2 of each were written.");
     string("Não foi possível gravar o arquivo %1: %2.", "No fue posible grabar el archivo %1: %2.",
            "The file %1 could not be written: %2.");
     string("a pasta não existe", "la carpeta no existe", "the folder does not exist");

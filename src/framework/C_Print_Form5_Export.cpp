@@ -40,6 +40,16 @@ bool abreNaSuite(const QString &arquivo) {
 }
 }  // namespace
 
+// Cells a workbook export had to cut, told once per export.
+static void avisaCelulasCortadas(const TF_Print_Form5 *form, qint64 cortadas) {
+    if (cortadas <= 0) return;
+    app::MessageDlg(texto(form, QStringLiteral("%1 célula(s) com mais de %2 caracteres: só os primeiros %2 de cada "
+                                               "uma foram gravados."))
+                        .arg(cortadas)
+                        .arg(framework::kMaxCellTextChars),
+                    app::mtWarning, QMessageBox::Ok, QMessageBox::Ok, texto(form, kAdvertencia));
+}
+
 bool TF_Print_Form5::sobrescreve(const QString &caminho) {
     // A folder of that name is no file to replace; writing there fails with its own message.
     if (!QFileInfo(caminho).isFile()) return true;
@@ -51,14 +61,16 @@ bool TF_Print_Form5::sobrescreve(const QString &caminho) {
 
 void TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &caminho) {
     ++m_folhasVazias;
+    qint64 cortadas = 0;
     try {
-        framework::writeQueryXlsx(Q_Registro, caminho, QStringLiteral("Relatório"), {}, m_folhasVazias);
+        framework::writeQueryXlsx(Q_Registro, caminho, QStringLiteral("Relatório"), {}, m_folhasVazias, &cortadas);
     } catch (const std::exception &) {
         app::MessageDlg(texto(this, QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta "
                                                    "instalado o programa: Office ou OpenOffice.")),
                         app::mtInformation, QMessageBox::Ok);
         return;
     }
+    avisaCelulasCortadas(this, cortadas);
     const auto answer = app::MessageDlg(texto(this, QStringLiteral("Exportação concluída! \nDeseja visualizar a planilha?")),
                                         app::mtConfirmation, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
                                         texto(this, kConcluido));
@@ -117,10 +129,12 @@ void TF_Print_Form5::exportar_pdf(rpt::Report &ppRelatorio, const QString &camin
 
 void TF_Print_Form5::exportar_excel(db::Query &Q_Registro, const QString &caminho, int NumeroTotalColunas) {
     if (!sobrescreve(caminho)) return;
+    qint64 cortadas = 0;
     {
         framework::WaitCursor wait;  // restored on every way out
-        framework::writeQueryXlsxByText(Q_Registro, caminho, NumeroTotalColunas);
+        framework::writeQueryXlsxByText(Q_Registro, caminho, NumeroTotalColunas, &cortadas);
     }
+    avisaCelulasCortadas(this, cortadas);
     app::MessageDlg(texto(this, QStringLiteral("Relatório exportado com sucesso")), app::mtInformation, QMessageBox::Ok);
 }
 

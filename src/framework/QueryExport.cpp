@@ -433,6 +433,24 @@ const char *xmlText(const QString &s, std::string &out) {
     return out.c_str();
 }
 
+// A cell holds at most 32,767 characters: a longer text keeps its first ones (never half of a
+// surrogate pair) and is counted in `cut`, never left out.
+constexpr qsizetype kMaxCellChars = kMaxCellTextChars;
+const char *cellText(const QString &s, std::string &out, qint64 &cut) {
+    if (s.size() <= kMaxCellChars) return xmlText(s, out);
+    qsizetype keep = kMaxCellChars;
+    if (s.at(keep - 1).isHighSurrogate()) --keep;
+    ++cut;
+    return xmlText(s.left(keep), out);
+}
+
+void writeText(lxw_worksheet *ws, lxw_row_t r, lxw_col_t c, const QString &s, std::string &buffer, qint64 &cut,
+               const QString &file) {
+    const lxw_error err = worksheet_write_string(ws, r, c, cellText(s, buffer, cut), nullptr);
+    if (err != LXW_NO_ERROR)
+        throw ExportError(QStringLiteral("cannot write %1: %2").arg(file, QString::fromUtf8(lxw_strerror(err))));
+}
+
 // A number field's value as a number cell holds it; null is 0.
 double cellNumber(const QVariant &v) {
     switch (v.typeId()) {
@@ -579,7 +597,8 @@ qint64 writeQueryCsv(db::Query &query, const QString &target, const RowProgress 
 }
 
 qint64 writeQueryXlsx(db::Query &query, const QString &target, const QString &sheetName, const RowProgress &progress,
-                      int emptySheets) {
+                      int emptySheets, qint64 *cutCells) {
+    qint64 cut = 0;
     const QString file = files::shownName(target);
     PartFile part(target, files::AtomicFile::Writer::NeedsFile);
     WorkbookGuard guard;
@@ -598,8 +617,7 @@ qint64 writeQueryXlsx(db::Query &query, const QString &target, const QString &sh
     query.First();
     const int n = query.FieldCount();
     std::string text;
-    for (int c = 0; c < n; ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c), xmlText(query.Fields(c).DisplayName(), text), nullptr);
+    for (int c = 0; c < n; ++c) writeText(ws, 0, lxw_col_t(c), query.Fields(c).DisplayName(), text, cut, file);
 
     lxw_row_t r = 1;
     RowReader reader(query);
@@ -623,9 +641,9 @@ qint64 writeQueryXlsx(db::Query &query, const QString &target, const QString &sh
                 break;
             default:
                 if (v.typeId() == QMetaType::QString)
-                    worksheet_write_string(ws, r, col, xmlText(*static_cast<const QString *>(v.constData()), text), nullptr);
+                    writeText(ws, r, col, *static_cast<const QString *>(v.constData()), text, cut, file);
                 else if (!v.isNull())
-                    worksheet_write_string(ws, r, col, xmlText(v.toString(), text), nullptr);
+                    writeText(ws, r, col, v.toString(), text, cut, file);
                 break;
             }
         }
@@ -636,10 +654,13 @@ qint64 writeQueryXlsx(db::Query &query, const QString &target, const QString &sh
 
     closeWorkbook(guard, part, file);
     part.commit();
+    if (cutCells) *cutCells = cut;
     return qint64(r) - 1;
 }
 
-qint64 writeQueryXlsxByText(db::Query &query, const QString &target, int columns) {
+qint64 writeQueryXlsxByText(db::Query &query, const QString &target, int columns, qint64 *cutCells) {
+    qint64 cut = 0;
+    std::string buffer;
     const QString file = files::shownName(target);
     PartFile part(target, files::AtomicFile::Writer::NeedsFile);
     WorkbookGuard guard;
@@ -656,20 +677,21 @@ qint64 writeQueryXlsxByText(db::Query &query, const QString &target, int columns
     lxw_row_t r = 1;
     while (!query.Eof()) {
         if (r >= LXW_ROW_MAX) throw ExportError(QStringLiteral("cannot write %1: more rows than a worksheet holds").arg(file));
+        // The header row is complete before the first row starts: the writer streams rows.
+        for (int c = 0; r == 1 && c < n; ++c) {
+            const QString name = query.Fields(c).DisplayName();
+            widen(widths[size_t(c)], name.size(), 3);
+            writeText(ws, 0, lxw_col_t(c), name, buffer, cut, file);
+        }
         for (int c = 0; c < n; ++c) {
             const lxw_col_t col = lxw_col_t(c);
             double &width = widths[size_t(c)];
-            if (r == 1) {
-                const QString name = query.Fields(c).DisplayName();
-                widen(width, name.size(), 3);
-                worksheet_write_string(ws, 0, col, name.toUtf8().constData(), nullptr);
-            }
             const TextCell cell = textCell(query, c);
             if (!query.isNull(c)) widen(width, cell.text.size(), 10);
             switch (cell.kind) {
             case TextCell::Number: worksheet_write_number(ws, r, col, cell.value, nullptr); break;
             case TextCell::Date: worksheet_write_number(ws, r, col, cell.value, dateFormat); break;
-            case TextCell::Text: worksheet_write_string(ws, r, col, cell.text.toUtf8().constData(), nullptr); break;
+            case TextCell::Text: writeText(ws, r, col, cell.text, buffer, cut, file); break;
             case TextCell::Empty: break;
             }
         }
@@ -684,6 +706,7 @@ qint64 writeQueryXlsxByText(db::Query &query, const QString &target, int columns
 
     closeWorkbook(guard, part, file);
     part.commit();
+    if (cutCells) *cutCells = cut;
     return qint64(r) - 1;
 }
 

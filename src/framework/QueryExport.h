@@ -35,9 +35,12 @@ qint64 writeQueryCsv(db::Query &query, const QString &file, const RowProgress &p
 // row per query row: floating-point and integer fields as number cells (null → 0), dates and
 // date-times as date cells shown dd/mm/yyyy (null → the date origin, 0), every other field as
 // its text (null → no cell). Returns the row count (without the header).
+// A cell holds at most kMaxCellTextChars characters: a longer text keeps its first ones, and
+// `cutCells` (when given) receives how many cells were cut so (both workbook writers).
+constexpr int kMaxCellTextChars = 32767;
 qint64 writeQueryXlsx(db::Query &query, const QString &file,
                       const QString &sheetName = QStringLiteral("Relatório"), const RowProgress &progress = {},
-                      int emptySheets = 1);
+                      int emptySheets = 1, qint64 *cutCells = nullptr);
 
 // Workbook of one sheet (the writer's default name) with the first `columns` fields (0, fewer or
 // more than there are: all), each cell typed by its text as the module reads text: a field whose text
@@ -48,6 +51,6 @@ qint64 writeQueryXlsx(db::Query &query, const QString &file,
 // an empty query gives an empty sheet. Column widths start at the default 8.43 and grow to n + 3
 // for a header of n characters and to n + 10 for a value of n characters, each only when the
 // column is narrower than n (at most 255, the widest column a sheet has). Returns the row count.
-qint64 writeQueryXlsxByText(db::Query &query, const QString &file, int columns = 0);
+qint64 writeQueryXlsxByText(db::Query &query, const QString &file, int columns = 0, qint64 *cutCells = nullptr);
 
 }  // namespace framework

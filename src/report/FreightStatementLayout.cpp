@@ -121,7 +121,9 @@ void FreightStatementReport::buildPageHeader(rpt::Band &ph) {
     for (const FilterLine &l : filterLines) {
         ph.label(QLatin1String(l.captionItem), QString::fromUtf8(l.caption), {0.8, l.top, 26.2, lineHeight(8)}, f8i,
                  Align::Right);
-        ph.label(QLatin1String(l.valueItem), QString(), {27.8, l.top, 240.0, lineHeight(8)}, f8i, Align::Left);
+        // Names of any length stop at the box, before the report code at the right.
+        ph.label(QLatin1String(l.valueItem), QString(), {27.8, l.top, 240.0, lineHeight(8)}, f8i, Align::Left)
+            .setClipText();
     }
 
     ph.rect(QStringLiteral("ppShape1"), {273.8, 42.1, 10.6, 3.6}, QColor(0xc0, 0xc0, 0xc0));

@@ -489,6 +489,25 @@ TEST(ExportDialogPaths, PdfExtensionOnlyWhenMissing) {
 
 // exportar_excel: each cell typed by its text under the module's formats, widths grown by
 // header (n + 3) and values (n + 10), only the first NumeroTotalColunas fields.
+// Cut cells are told once per export, in a warning before the end of the export.
+TEST_F(Export, CutCellsAreToldOncePerExport) {
+    TF_Print_Form5 form;
+    BoxAnswerer boxes;
+    exec(QStringLiteral("create table longa (s text)"));
+    for (int i = 0; i < 2; ++i)
+        exec(QStringLiteral("insert into longa values ('%1')").arg(QString(40000, QLatin1Char('x'))));
+    exec(QStringLiteral("insert into longa values ('curta')"));
+    auto q = open(QStringLiteral("select s from longa"));
+    form.exportar_excel(*q, path(QStringLiteral("longa.xlsx")), 0);
+    auto q2 = open(QStringLiteral("select s from longa"));
+    form.exportar_excel2(*q2, path(QStringLiteral("longa2.xlsx")));
+    const QString told = QStringLiteral("2 célula(s) com mais de 32767 caracteres: só os primeiros 32767 de cada uma foram gravados.");
+    EXPECT_EQ(boxes.texts().count(told), 2) << boxes.texts().join(QStringLiteral(" | ")).toStdString();
+    auto q3 = open(QStringLiteral("select s from longa where s = 'curta'"));
+    form.exportar_excel(*q3, path(QStringLiteral("curta.xlsx")), 0);
+    EXPECT_EQ(boxes.texts().count(told), 2);
+}
+
 TEST_F(Export, ExportarExcelTypesCellsByTextAndGrowsColumns) {
     TF_Print_Form5 form;
     BoxAnswerer boxes;
@@ -527,6 +546,7 @@ TEST_F(Export, ExportarExcelTypesCellsByTextAndGrowsColumns) {
         {"A2", {"n", "123"}}, {"B2", {"d", "45657"}}, {"C2", {"n", "12.5"}}, {"D2", {"s", "1.234,56"}},
         {"E2", {"s", "abc"}}, {"F2", {"n", "2.5"}},   {"G2", {"n", "7"}},    {"H2", {}},
         {"I2", {}},           {"J2", {"d", "45657"}}, {"K2", {"s", "12.5"}}, {"A1", {"s", "a"}},
+        {"B1", {"s", "b"}},   {"K1", {"s", "k"}},
     };
     for (const auto &c : cells) EXPECT_EQ(cell(ks, QString::fromLatin1(c.ref)), c.cell) << c.ref;
 

@@ -141,6 +141,25 @@ TEST_F(FreightLayout, HeaderFiltersLinesAndFooter) {
     EXPECT_NEAR(value->x, kMargin + 27.8, 0.01);
 }
 
+// Filter values of any length stop at their box, short of the report code at the right.
+TEST_F(FreightLayout, LongFilterValuesAreClippedToTheirBox) {
+    rep.filters.companyName = QString(20000, QLatin1Char('W'));
+    rep.filters.carrierCode = QStringLiteral("7");
+    rep.filters.carrierName = QStringLiteral("Transportes ") + QString(5000, QLatin1Char('x'));
+    auto rows = smallRows();
+    const auto out = run(rows);
+    ASSERT_EQ(out.pages.size(), 1u);
+    int seen = 0;
+    for (const rpt::TextCmd *t : texts(*out.pages[0])) {
+        if (!t->text.startsWith(QLatin1String("1 - W")) && !t->text.startsWith(QLatin1String("7 - Transportes"))) continue;
+        ++seen;
+        EXPECT_NEAR(t->x, kMargin + 27.8, 0.01);
+        EXPECT_LE(t->x + t->width, kMargin + 27.8 + 240.0 + 0.01) << t->text.size() << " characters";
+        EXPECT_GT(t->text.size(), 20);  // the box is filled, not emptied
+    }
+    EXPECT_EQ(seen, 2);
+}
+
 TEST_F(FreightLayout, FiltersSourceIsAskedOnEveryPage) {
     int calls = 0;
     rep.filtersSource = [&] {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <functional>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -139,6 +140,54 @@ TEST_F(QueryExport, XlsxDropsCharactersXmlForbids) {
     EXPECT_EQ(texts[0], QStringLiteral("header"));
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(texts[qsizetype(std::size(cases) + i)], cases[i].kept) << cases[i].expr;
+}
+
+// A cell takes at most 32,767 characters: longer texts keep their first ones (never half of a
+// surrogate pair), are counted, and never leave the cell empty; in both workbook writers.
+TEST_F(QueryExport, XlsxLongTextsKeepTheirFirstCharactersAndAreCounted) {
+    const QString emoji = QString::fromUcs4(U"\U0001F600", 1);
+    const struct {
+        QString text, kept;
+    } cases[] = {
+        {QString(32767, QLatin1Char('a')), QString(32767, QLatin1Char('a'))},
+        {QString(32768, QLatin1Char('b')), QString(32767, QLatin1Char('b'))},
+        {QString(100000, QLatin1Char('c')), QString(32767, QLatin1Char('c'))},
+        {QString(32766, QLatin1Char('d')) + emoji, QString(32766, QLatin1Char('d'))},
+        {QStringLiteral("short"), QStringLiteral("short")},
+    };
+    exec(QStringLiteral("create table longtext (id integer, s text)"));
+    int id = 0;
+    for (const auto &c : cases) {
+        db::Query q;
+        q.setDatabaseName(QStringLiteral("Export_Test"));
+        q.SQL().Add(QStringLiteral("insert into longtext values (:id, :s)"));
+        q.ParamByName(QStringLiteral("id")).setAsInteger(++id);
+        q.ParamByName(QStringLiteral("s")).setAsString(c.text);
+        q.ExecSQL();
+    }
+    using Writer = std::function<qint64(db::Query &, const QString &, qint64 *)>;
+    const Writer writers[] = {
+        [](db::Query &q, const QString &f, qint64 *cut) { return framework::writeQueryXlsx(q, f, QStringLiteral("R"), {}, 1, cut); },
+        [](db::Query &q, const QString &f, qint64 *cut) { return framework::writeQueryXlsxByText(q, f, 0, cut); },
+    };
+    int w = 0;
+    for (const Writer &write : writers) {
+        auto q = open(QStringLiteral("select s from longtext order by id"));
+        const QString file = path(QStringLiteral("long%1.xlsx").arg(++w));
+        qint64 cut = -1;
+        ASSERT_EQ(write(*q, file, &cut), qint64(std::size(cases)));
+        EXPECT_EQ(cut, 3) << "writer " << w;
+        const QString sheet = unzip(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+        const QString shared = unzip(file, QStringLiteral("xl/sharedStrings.xml"));
+        QXmlStreamReader xml(shared.isEmpty() ? sheet : shared);
+        QStringList texts;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("t")) texts << xml.readElementText();
+        ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        ASSERT_EQ(texts.size(), qsizetype(std::size(cases)) + 1) << "writer " << w;
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(texts[qsizetype(i) + 1], cases[i].kept) << "writer " << w << ", row " << i + 1;
+    }
 }
 
 TEST_F(QueryExport, CsvNumbersShowFifteenSignificantDigits) {

@@ -14,8 +14,15 @@ using Row = std::vector<QVariant>;
 
 // The longest start of `text` no wider than `widthEm`, trailing blanks dropped.
 QString clipped(const QString &text, const FontFace &face, double widthEm) {
-    if (face.advanceEm(text) <= widthEm) return text;
-    int lo = 0, hi = int(text.size());
+    // Only the part that can show is measured: a name of many thousand characters costs what
+    // its first box-full does.
+    int hi = 64;
+    while (hi < int(text.size()) && face.advanceEm(text.left(hi)) <= widthEm) hi *= 2;
+    if (hi >= int(text.size())) {
+        if (face.advanceEm(text) <= widthEm) return text;
+        hi = int(text.size());
+    }
+    int lo = 0;
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
         if (face.advanceEm(text.left(mid)) <= widthEm) lo = mid;

@@ -38,5 +38,16 @@ for page in "${pages[@]}"; do
   [ ! -s "$WORK/page.err" ] || fail "man -l $page: $(cat "$WORK/page.err")"
   grep -q '^NAME' "$WORK/page.txt" && grep -q '^OPTIONS' "$WORK/page.txt" || fail "$page lacks NAME or OPTIONS"
 done
+# ... and says what --help says: every option of each command's help is on its page.
+for cmd in "" view report pick db "db init" "db demo" contracts; do
+  page=$P/share/man/man1/$(echo "freight $cmd" | sed 's/ *$//; s/ /-/g').1
+  # shellcheck disable=SC2086
+  "$freight" $cmd --help | sed -n 's/^    \(-[^ ]*\).*/\1/p' | tr -d ',' >"$WORK/options"
+  [ -s "$WORK/options" ] || fail "freight $cmd --help lists no option"
+  LC_ALL=C MANWIDTH=200 man -l "$page" 2>/dev/null >"$WORK/page.txt"
+  while read -r option; do
+    grep -qF -- "$option" "$WORK/page.txt" || fail "$page lacks $option of freight $cmd --help"
+  done <"$WORK/options"
+done
 MANPATH=$P/share/man man -w freight-report >/dev/null || fail "man freight-report is not found under the prefix"
 echo "ok: installed product"

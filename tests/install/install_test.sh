@@ -66,6 +66,7 @@ cd "$WORK"
 # The display is started out here: an X server inside the user namespace would not see the
 # other servers' locks for what they are.
 start_display
+cp "${example%.c}.py" "$WORK/host.py"
 args=("$WORK" "$P" "$plugin" "$WORK/host-pkgconfig" "$WORK/host-cmake/host_c" "$WORK/host-cmake/host_cxx")
 if unshare -rm true 2>/dev/null; then
   unshare -rm bash -c 'mount -t tmpfs none "$1" && mount -t tmpfs none "$2" && shift 2 && exec bash "$@"' \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installed product at work, from its own files only (install_test.sh hides the build tree):
-# freight db demo / report / view on SQLite and PostgreSQL, the hosts on both, the manual pages.
+# freight db demo / report / view on SQLite and PostgreSQL, the hosts (C, C++, Python) on both,
+# the manual pages.
 #   run_installed.sh WORK PREFIX PLUGIN HOST...
 set -euo pipefail
 WORK=$1 P=$2 plugin=$3
@@ -25,6 +26,8 @@ for host in "$@"; do
   run_modal "host$n-sqlite" "$host" "$WORK/erp" "$plugin"
   run_modal "host$n-postgresql" "$host" "$pg" "$plugin"
 done
+run_modal "python-sqlite" python3 "$WORK/host.py" "$WORK/erp" "$plugin"
+run_modal "python-postgresql" python3 "$WORK/host.py" "$pg" "$plugin"
 # A host told the wrong library says so instead of crashing.
 rc=0
 "$1" "$WORK/erp" "$WORK/no-such-plugin.so" 2>"$WORK/missing.err" || rc=$?

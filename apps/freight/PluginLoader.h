@@ -17,10 +17,11 @@ public:
     // The last entry's failure, or an empty text.
     QString lastError() const;
 
-    using DBSyncFn = void (*)(int32_t, const ErpDatabaseHandle *, int32_t);
-    using ReportFn = void (*)(int32_t, bool);
-    using ExitFn = void (*)();
-    using LastErrorFn = const char *(*)();
+    // The header's types: they carry the entries' calling convention.
+    using DBSyncFn = ErpDBSyncFn;
+    using ReportFn = ErpReportFn;
+    using ExitFn = ErpLibExitFn;
+    using LastErrorFn = ErpLibLastErrorFn;
 
     DBSyncFn DBSync = nullptr;
     ReportFn Ex_F_RDemonstrativoFreteCompraMateriaPrima = nullptr;

@@ -10,6 +10,12 @@ shift 3
 unset LD_LIBRARY_PATH FREIGHT_PLUGIN
 freight=$P/bin/freight
 
+# The loaded library tells its version: the header's ERP_PLUGIN_VERSION_NUMBER.
+number=$(sed -n 's/^#define ERP_PLUGIN_VERSION_\(MAJOR\|MINOR\|PATCH\) //p' "$P/include/freightplugin/erp_plugin_version.h" |
+  awk '{n = n * 100 + $1} END {print n}')
+[ "$(python3 -c 'import ctypes, sys; print(ctypes.CDLL(sys.argv[1]).LibVersion())' "$plugin")" = "$number" ] ||
+  fail "LibVersion() is not $number"
+
 "$freight" db demo "$WORK/erp" --orders 300 --until 2026-11-30 >/dev/null
 pg=$(pg_database "freight_install_$$") || fail "no PostgreSQL database"
 "$freight" db demo "$pg" --orders 300 --until 2026-11-30 >/dev/null

@@ -6,6 +6,7 @@
 #include <QTextStream>
 #include <optional>
 
+#include "app/DisplayProbe.h"
 #include "app/ModuleApplication.h"
 #include "cli.h"
 #include "commands.h"
@@ -25,12 +26,12 @@ const cli::Command kCommand{
     QStringLiteral("[--database TARGET] [--variant 1|2|5] [--result N] [--search] [--language 1|2|3] --sql STATEMENT"),
     QStringLiteral("Opens a pick-list over the rows of STATEMENT and prints column N of the row the person accepts "
                    "on standard output (numbers plain, dates as YYYY-MM-DD), so a shell script can ask for a "
-                   "supplier or a city. Needs a display.\n"
+                   "supplier or a city. Needs a display that answers.\n"
                    "Variant 1 runs the statement as written; with --search it must compare a column with the "
                    "parameter :WordSearch (LIKE :WordSearch), which the dialog fills with the search pattern. "
                    "Variants 5 and 2 wrap the statement as a sub-query and search the column chosen in the dialog.\n"
                    "Exit status: 0 a row was accepted, 1 cancelled or nothing to print (the list was empty, or the row's "
-                   "column is null), 2 bad input or a refused statement."),
+                   "column is null), 2 bad input, a refused statement or no display."),
     {
         {{QStringLiteral("database")}, QStringLiteral("TARGET"),
          QStringLiteral("The ERP database: a directory (SQLite) or a PostgreSQL connection string. Default: the demo "
@@ -83,11 +84,6 @@ Options parse(const QCommandLineParser &p) {
     }
     if (!o.sql) throw BadInput{QStringLiteral("--sql is required")};
     return o;
-}
-
-bool hasDisplay() {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
 // Numbers plain, dates ISO: what a script can read back.
@@ -157,7 +153,8 @@ int runPickCommand(const QStringList &args) {
     } catch (const BadInput &e) {
         return failure(e.message);
     }
-    if (!hasDisplay()) return failure(QStringLiteral("a pick-list needs a display (set DISPLAY)"));
+    // Qt would end the process on a display it cannot open, before any message of ours.
+    if (const QString noDisplay = app::displayUnavailableReason(); !noDisplay.isEmpty()) return failure(noDisplay);
 
     int argc = 1;
     char name[] = "freight";

@@ -4,8 +4,9 @@
 // native client library, make the company current, leave the connection parameters in the
 // session table, load libfreightplugin.so and call its entries in their documented order.
 //
-// Without a display the window cannot open: the statement of the first production line over
-// the demo period is written to a PDF instead, by the same code as `freight report`.
+// Without a display (none named, or none answering) the window cannot open: the statement of the
+// first production line over the demo period is written to a PDF instead, by the same code as
+// `freight report`.
 //
 // FREIGHT_PLUGIN names the plug-in to load instead of the installed one (lib/ in the build). Tests
 // drive the windows through a set-up of their own (runViewCommand's second argument).
@@ -20,6 +21,7 @@
 
 #include "HostConnection.h"
 #include "PluginLoader.h"
+#include "app/DisplayProbe.h"
 #include "cli.h"
 #include "commands.h"
 #include "db/Database.h"
@@ -36,7 +38,7 @@ const cli::Command kCommand{
                    "current, leaves the connection parameters in the session table, loads the plug-in "
                    "(libfreightplugin.so.1 from the library folder of this installation) and opens the statement window. Set the filters, "
                    "then View shows the preview, Print prints it.\n"
-                   "Without a display the window cannot open: the statement of the demo period is written to "
+                   "Without a display (none set, or none answering) the window cannot open: the statement of the demo period is written to "
                    "freight-statement.pdf in the working folder (else in the documents folder) and its path is printed."),
     {
         {{QStringLiteral("database")}, QStringLiteral("TARGET"),
@@ -81,11 +83,6 @@ Options parse(const QCommandLineParser &p) {
     return o;
 }
 
-bool hasDisplay() {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
 // Where the statement goes without a display: the working folder, else the user's documents.
 QString pdfPath() {
     const QString name = QStringLiteral("freight-statement.pdf");
@@ -96,8 +93,11 @@ QString pdfPath() {
     return QDir(dir).absoluteFilePath(name);
 }
 
-int writePdfInstead(const Options &o) {
+int writePdfInstead(const Options &o, const QString &noDisplay) {
     const QString path = pdfPath();
+    // A display was named but cannot be reached: say so, or the PDF looks like a fault of ours.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        QTextStream(stderr) << "freight view: " << noDisplay << '\n';
     QTextStream(stdout) << "freight view: no display; writing the freight statement of the demo period instead\n";
     QStringList args{QStringLiteral("--from"), erpdb::demoPeriodFirst().toString(Qt::ISODate), QStringLiteral("--to"),
                      erpdb::demoPeriodLast().toString(Qt::ISODate), QStringLiteral("--language"),
@@ -183,7 +183,8 @@ int runViewCommand(const QStringList &args, const ViewSetUp &setUp) {
     } catch (const BadInput &e) {
         return failure(e.message);
     }
-    if (!hasDisplay()) return writePdfInstead(o);
+    // Asked as the plug-in asks it: Qt ends the process when the display it picks cannot be opened.
+    if (const QString noDisplay = app::displayUnavailableReason(); !noDisplay.isEmpty()) return writePdfInstead(o, noDisplay);
     try {
         return runHost(o, setUp);
     } catch (const HostError &e) {

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include "../pg/PgTestDb.h"
+#include "NoDisplay.h"
 #include "erpdb/ErpDb.h"
 
 namespace {
@@ -43,15 +44,6 @@ Outcome runCommand(const std::string &cmd) {
 Outcome runHost(const QString &kind, const QString &target, const char *scenario, const std::string &env = {}) {
     return runCommand((env.empty() ? std::string() : "env " + env + " ") + FREIGHT_TEST_HOST + " " +
                       quoted(FREIGHT_PLUGIN) + " " + quoted(kind) + " " + quoted(target) + " " + scenario + " 2>&1");
-}
-
-// An X display number that no server answers on this machine.
-int unusedDisplay() {
-    for (int n = 97; n < 200; ++n)
-        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-            !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-            return n;
-    return 199;
 }
 
 class Plugin : public ::testing::TestWithParam<const char *> {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "NoDisplay.h"
 #include "erpdb/ErpDb.h"
 
 namespace {
@@ -68,6 +69,42 @@ TEST_F(PickCommand, NullIsNoAnswerLikeACancel) {
             EXPECT_EQ(r.out, QString::fromLatin1(c.out));
             EXPECT_FALSE(r.err.contains(QStringLiteral("freight pick:"))) << r.err.toStdString();  // no failure line
         }
+    }
+}
+
+// No display, or one nobody answers on (where Qt would end the process): one line, exit status 2.
+TEST_F(PickCommand, WithoutADisplayFailsWithOneLine) {
+    const QString dead = QStringLiteral(":%1").arg(unusedDisplay());
+    QTemporaryDir runtime;
+    const struct {
+        const char *what;
+        QStringList set;
+        QString told;
+    } cases[] = {
+        {"nothing set", {}, QStringLiteral("no display: DISPLAY is not set")},
+        {"an X display nobody serves", {QStringLiteral("DISPLAY=") + dead},
+         QStringLiteral("no display: cannot connect to the X display \"%1\"").arg(dead)},
+        {"a Wayland display nobody serves",
+         {QStringLiteral("WAYLAND_DISPLAY=freight-none"), QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()},
+         QStringLiteral("no display: cannot connect to the Wayland display \"freight-none\", DISPLAY is not set")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"}) env.remove(QString::fromLatin1(v));
+        for (const QString &s : c.set) env.insert(s.section(QLatin1Char('='), 0, 0), s.section(QLatin1Char('='), 1));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(FREIGHT_PICK_AUTORUN_EXE),
+                {QStringLiteral("pick"), QStringLiteral("--database"), target, QStringLiteral("--sql"),
+                 QStringLiteral("SELECT id_cidade AS Codigo, descricao AS Nome FROM orvel_fin.cidade")});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_EQ(p.exitCode(), 2) << err.toStdString();
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+        EXPECT_TRUE(err.startsWith(QStringLiteral("freight pick: ") + c.told)) << err.toStdString();
+        EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
     }
 }
 

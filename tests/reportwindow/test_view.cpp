@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "NoDisplay.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "erpdb/ErpDb.h"
@@ -142,21 +143,36 @@ TEST_F(FreightViewTest, FailuresAreReportedWithExitStatus2) {
     }
 }
 
+// No display named, or one named that nobody serves (Qt would end the process on it): the PDF
+// instead, and when a display was named, why it was not used.
 TEST_F(FreightViewTest, WithoutADisplayWritesThePdfAndSaysWhere) {
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.remove(QStringLiteral("DISPLAY"));
-    e.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    e.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    QTemporaryDir work;
-    QProcess p;
-    p.setProcessEnvironment(e);
-    p.setWorkingDirectory(work.path());
-    p.start(QStringLiteral(FREIGHT_EXE), {QStringLiteral("view"), QStringLiteral("--database"), target});
-    ASSERT_TRUE(p.waitForFinished(240000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QString pdf = QDir(work.path()).filePath(QStringLiteral("freight-statement.pdf"));
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(pdf));
-    EXPECT_GT(QFileInfo(pdf).size(), 2000);
+    const QString dead = QStringLiteral(":%1").arg(unusedDisplay());
+    const struct {
+        QString display, told;
+    } cases[] = {
+        {QString(), QString()},
+        {dead, QStringLiteral("freight view: no display: cannot connect to the X display \"%1\"").arg(dead)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.display.toStdString());
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"}) e.remove(QString::fromLatin1(v));
+        if (!c.display.isEmpty()) e.insert(QStringLiteral("DISPLAY"), c.display);
+        QTemporaryDir work;
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.setWorkingDirectory(work.path());
+        p.start(QStringLiteral(FREIGHT_EXE), {QStringLiteral("view"), QStringLiteral("--database"), target});
+        ASSERT_TRUE(p.waitForFinished(240000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+        const QString pdf = QDir(work.path()).filePath(QStringLiteral("freight-statement.pdf"));
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(pdf));
+        EXPECT_GT(QFileInfo(pdf).size(), 2000);
+        if (c.told.isEmpty()) EXPECT_FALSE(err.contains(QStringLiteral("no display"))) << err.toStdString();
+        else EXPECT_TRUE(err.startsWith(c.told)) << err.toStdString();
+    }
 }
 
 // Four hosts started at once on one SQLite database: each writes its session rows while the

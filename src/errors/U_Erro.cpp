@@ -245,8 +245,7 @@ void TF_Erro::mostraMensagem(const QString &raw, const QString &coded) {
     m_showing = true;
     struct Reset { bool &flag; ~Reset() { flag = false; } } reset{m_showing};
     Memo1->setFocus();
-    const app::ModalKeys keys(this);  // Enter closes this dialog only, never the window below
-    exec();
+    app::execHoldingKeys(*this);  // Enter closes this dialog only, never the window below
 }
 
 void TF_Erro::processaContabilizacao() {

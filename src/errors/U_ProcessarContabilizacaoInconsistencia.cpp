@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/ModalKeys.h"
 #include "app/Guard.h"
 #include "app/ModuleApplication.h"
 #include "app/ModuleSettings.h"
@@ -275,7 +276,7 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject *) {
     printer.setPageOrientation(QPageLayout::Portrait);
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (app::execHoldingKeys(dialog) != QDialog::Accepted) return;
     framework::PrintProgressTexts texts;
     texts.caption = siLang_F_ProcessarContabilizacaoInconsistencia->text(texts.caption);
     texts.printing = siLang_F_ProcessarContabilizacaoInconsistencia->text(texts.printing);

@@ -1,4 +1,5 @@
 #include "framework/C_Print_Form5.h"
+#include "app/ModalKeys.h"
 #include "framework/PrintProgress.h"
 
 #include <QFrame>
@@ -150,7 +151,7 @@ void TF_Print_Form5::B_ImprimeClick(QObject *) {}
 
 void TF_Print_Form5::B_SairClick(QObject *) { close(); }
 
-void TF_Print_Form5::B_ConfiguraClick(QObject *) { PrintDialog1()->exec(); }
+void TF_Print_Form5::B_ConfiguraClick(QObject *) { app::execHoldingKeys(*PrintDialog1()); }
 
 void TF_Print_Form5::ToolButton6Click(QObject *) { close(); }
 

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 
+#include "app/ModalKeys.h"
 #include "app/Guard.h"
 #include "framework/FormSupport.h"
 #include "reporting/Devices.h"
@@ -498,7 +499,7 @@ void TppViewer::Print() {
         QPrintDialog dialog(&printer, window());
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
         dialog.setMinMax(1, PageCount());
-        accepted = dialog.exec() == QDialog::Accepted;
+        accepted = app::execHoldingKeys(dialog) == QDialog::Accepted;
     }
     if (!accepted) return;
     int from = 1, to = PageCount();

@@ -69,10 +69,7 @@ bool printWithProgress(QWidget *owner, rpt::PrintJob &job, const PrintProgressTe
     });
 
     turn.start();
-    {
-        const app::ModalKeys keys(&window);  // Esc cancels here, never closes the window below
-        window.exec();
-    }
+    app::execHoldingKeys(window);  // Esc cancels here, never closes the window below
     turn.stop();
     if (failure) std::rethrow_exception(failure);
     if (job.done()) return true;

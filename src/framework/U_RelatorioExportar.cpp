@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/ModalKeys.h"
 #include "app/ModuleApplication.h"
 #include "db/Query.h"
 #include "controls/SpeedButton.h"
@@ -142,7 +143,7 @@ void TF_RelatorioExportar::b_arquivoClick(QObject *) {
     const bool pdf = cxComboFormaExportar->currentIndex() != 0;
     SaveDialog1->setDefaultSuffix(pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx"));
     SaveDialog1->setNameFilter(pdf ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("Excel (*.xlsx)"));
-    if (SaveDialog1->exec() != QDialog::Accepted) return;
+    if (app::execHoldingKeys(*SaveDialog1) != QDialog::Accepted) return;
     const QStringList escolhidos = SaveDialog1->selectedFiles();
     if (!escolhidos.isEmpty()) caminho->setText(escolhidos.first());
 }

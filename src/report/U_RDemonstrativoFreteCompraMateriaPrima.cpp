@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPrinter>
 
+#include "app/ModalKeys.h"
 #include "app/Guard.h"
 #include "app/ModuleApplication.h"
 #include "app/ModuleSettings.h"
@@ -518,7 +519,7 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::printReport() {
         if (!PrinterSetup(printer)) return;
     } else {
         QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted) return;
+        if (app::execHoldingKeys(dialog) != QDialog::Accepted) return;
     }
     imprime(printer, ppReport->ppReport());
 }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QShortcut>
@@ -29,7 +30,9 @@ bool ModalKeys::inside(const QObject *receiver) const {
         return true;  // a window handle: its widget gets the event next and is judged then
     }
     if (!w) return false;
-    // The dialog's own windows (a drop-down list, a menu) hang below it.
+    // A pop-up (a drop-down list, a completion list) is on top of everything while it is open.
+    if (w->window()->windowType() == Qt::Popup) return true;
+    // The dialog's own windows hang below it.
     for (const QWidget *p = w; p; p = p->parentWidget())
         if (p == m_dialog) return true;
     return false;
@@ -74,6 +77,11 @@ bool ModalKeys::eventFilter(QObject *watched, QEvent *e) {
         QCoreApplication::sendEvent(target, copy.get());
     }
     return true;
+}
+
+int execHoldingKeys(QDialog &dialog) {
+    const ModalKeys keys(&dialog);
+    return dialog.exec();
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QDialog;
 class QKeyEvent;
 
 namespace app {
@@ -28,5 +29,9 @@ private:
     bool clickMnemonic(const QKeyEvent *key);  // a button of the dialog whose accelerator it is
     QPointer<QWidget> m_dialog;
 };
+
+// Runs `dialog` modally with the keyboard held for it: every modal dialog of the module (message
+// boxes, file and print dialogs, progress) is run through here.
+int execHoldingKeys(QDialog &dialog);
 
 }  // namespace app

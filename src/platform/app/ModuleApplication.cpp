@@ -153,10 +153,7 @@ QMessageBox::StandardButton MessageDlg(const QString &text, TMsgDlgType type, QM
         if (QAbstractButton *button = box.button(b.button)) button->setText(MsgDlgCaption(QLatin1String(b.key)));
     if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
     if (g_boxHook) return g_boxHook(box);
-    {
-        const ModalKeys keys(&box);  // the key that answers the box never reaches the window below
-        box.exec();
-    }
+    execHoldingKeys(box);  // the key that answers the box never reaches the window below
     // Closed without a button (Esc, the close box): the escape button's answer.
     QAbstractButton *clicked = box.clickedButton();
     return clicked ? box.standardButton(clicked) : QMessageBox::NoButton;

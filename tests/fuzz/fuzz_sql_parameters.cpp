@@ -16,6 +16,7 @@ struct Numbered : db::Backend {
     QString placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
     std::unique_ptr<db::ResultSet> run(const QString &, const std::vector<db::BoundParam> &) override { return {}; }
     void exec(const QString &, const std::vector<db::BoundParam> &) override {}
+    std::unique_ptr<db::ResultSet> runReadOnly(const QString &, const std::vector<db::BoundParam> &) override { return {}; }
     bool alive() const override { return false; }
 };
 
@@ -34,5 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     // Nothing to bind: the text comes back as it was.
     if (names.empty() && rewritten != sql) std::abort();
+    // The read-only check is total too, and agrees with its own count of statements.
+    const db::StatementShape shape = db::statementShape(sql);
+    if (shape.statements < 0) std::abort();
+    if (shape.statements != 1 && db::readOnlyRefusal(sql).isEmpty()) std::abort();
     return 0;
 }

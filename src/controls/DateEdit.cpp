@@ -16,9 +16,9 @@
 #include <QScreen>
 #include <QStyle>
 
-#include "controls/BuiltInTexts.h"
 #include "app/ModuleSettings.h"
 #include "controls/Beep.h"
+#include "controls/BuiltInTexts.h"
 
 namespace controls {
 

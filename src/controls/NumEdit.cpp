@@ -1,11 +1,9 @@
 #include "controls/NumEdit.h"
 
 #include <QContextMenuEvent>
-#include <QMenu>
-#include "controls/BuiltInTexts.h"
-
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -18,6 +16,7 @@
 #include "app/Guard.h"
 #include "app/ModuleSettings.h"
 #include "controls/Beep.h"
+#include "controls/BuiltInTexts.h"
 #include "controls/KeyChar.h"
 
 namespace controls {

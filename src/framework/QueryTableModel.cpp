@@ -4,8 +4,8 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "controls/BuiltInTexts.h"
 #include "app/ModuleSettings.h"
+#include "controls/BuiltInTexts.h"
 #include "db/Query.h"
 
 namespace framework {

@@ -259,12 +259,7 @@ QJsonObject typeJson(const soap::TypeInfo &t) {
 }
 
 int dump(const QStringList &args) {
-    QString unitName;
-    for (const QString &a : args) {
-        if (a == QLatin1String("--json")) continue;
-        if (a.startsWith(u'-') || !unitName.isEmpty()) return usage();
-        unitName = a;
-    }
+    const QString unitName = args.value(0);
     QJsonArray units;
     bool found = unitName.isEmpty();
     for (const soap::UnitInfo *u : contracts::allUnits()) {
@@ -309,7 +304,6 @@ const soap::UnitInfo *unitOf(const soap::TypeInfo &t) {
 }
 
 int lookup(const QStringList &args) {
-    if (args.size() != 2) return usage();
     const soap::TypeEntry *e = soap::RemTypeRegistry().lookup(args[0], args[1]);
     if (!e) return fail(QStringLiteral("nothing registered as {%1}%2").arg(args[0], args[1]));
     const soap::UnitInfo *u = unitOf(*e->info);
@@ -318,14 +312,7 @@ int lookup(const QStringList &args) {
     return 0;
 }
 
-int envelope(const QStringList &args) {
-    QStringList rest;
-    bool response = false;
-    for (const QString &a : args) {
-        if (a == QLatin1String("--response")) response = true;
-        else rest << a;
-    }
-    if (rest.size() != 3) return usage();
+int envelope(const QStringList &rest, bool response) {
     const soap::UnitInfo *u = contracts::findUnit(rest[0].toUtf8().constData());
     if (!u) return fail(QStringLiteral("no unit named %1").arg(rest[0]));
     const soap::InterfaceInfo *intf = nullptr;
@@ -350,8 +337,7 @@ int envelope(const QStringList &args) {
     return 0;
 }
 
-int jsonTables(const QStringList &args) {
-    const bool asJson = args.contains(QStringLiteral("--json"));
+int jsonTables(bool asJson) {
     QTextStream out(stdout);
     QJsonArray tables;
     for (json::TListaCampos *t : json::allTables()) {
@@ -399,6 +385,35 @@ struct Loaded {
     }
 };
 
+// What each subcommand takes: its arguments (as the synopsis names them) and its switches.
+struct Subcommand {
+    const char *name;
+    int minArgs, maxArgs;
+    const char *arguments;  // as the synopsis names them
+    bool json, response;    // the switches it takes
+};
+
+constexpr Subcommand kSubcommands[] = {
+    {"units", 0, 0, "", false, false},
+    {"dump", 0, 1, "at most one UNIT", true, false},
+    {"lookup", 2, 2, "NAMESPACE XMLNAME", false, false},
+    {"envelope", 3, 3, "UNIT INTERFACE OPERATION", false, true},
+    {"json-tables", 0, 0, "", true, false},
+};
+
+// The one line that says what is wrong with the use of a subcommand; empty when nothing is.
+QString misuse(const Subcommand &s, const QStringList &args, bool json, bool response) {
+    const QString name = QString::fromLatin1(s.name);
+    const QString takes = s.maxArgs == 0 ? QStringLiteral("%1 takes no arguments").arg(name)
+                                         : QStringLiteral("%1 takes %2").arg(name, QString::fromLatin1(s.arguments));
+    if (args.size() > s.maxArgs) return QStringLiteral("%1: unexpected \"%2\"").arg(takes, args.at(s.maxArgs));
+    if (args.size() < s.minArgs) return QStringLiteral("%1 needs %2").arg(name, QString::fromLatin1(s.arguments));
+    if (json && !s.json) return QStringLiteral("--json is not an option of %1").arg(name);
+    if (response && !s.response) return QStringLiteral("--response is not an option of %1").arg(name);
+    if (name == QLatin1String("dump") && !json) return QStringLiteral("dump prints JSON only: add --json");
+    return {};
+}
+
 }  // namespace
 
 int runContractsCommand(const QStringList &args) {
@@ -407,18 +422,21 @@ int runContractsCommand(const QStringList &args) {
     QStringList rest = p.positionalArguments();
     if (rest.isEmpty()) return usage();
     const QString sub = rest.takeFirst();
-    // The parts below read their switches from the list, as typed.
-    if (p.isSet(QStringLiteral("json"))) rest << QStringLiteral("--json");
-    if (p.isSet(QStringLiteral("response"))) rest << QStringLiteral("--response");
+    const bool json = p.isSet(QStringLiteral("json"));
+    const bool response = p.isSet(QStringLiteral("response"));
+    const Subcommand *s = nullptr;
+    for (const Subcommand &c : kSubcommands)
+        if (sub == QLatin1String(c.name)) s = &c;
+    if (!s) return fail(QStringLiteral("unknown command \"%1\"").arg(sub));
+    if (const QString wrong = misuse(*s, rest, json, response); !wrong.isEmpty()) return fail(wrong);
     try {
         Loaded loaded;
-        if (sub == QLatin1String("units")) return rest.isEmpty() ? units() : usage();
+        if (sub == QLatin1String("units")) return units();
         if (sub == QLatin1String("dump")) return dump(rest);
         if (sub == QLatin1String("lookup")) return lookup(rest);
-        if (sub == QLatin1String("envelope")) return envelope(rest);
-        if (sub == QLatin1String("json-tables")) return jsonTables(rest);
+        if (sub == QLatin1String("envelope")) return envelope(rest, response);
+        return jsonTables(json);
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));
     }
-    return fail(QStringLiteral("unknown command \"%1\"").arg(sub));
 }

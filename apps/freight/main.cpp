@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QTextStream>
 #include <cerrno>
 #include <cstdio>
@@ -48,6 +49,9 @@ static int dispatch(const QStringList &args) {
 }
 
 int main(int argc, char **argv) {
+    // What the files we write name as the program that made them.
+    QCoreApplication::setApplicationName(QStringLiteral("freight"));
+    QCoreApplication::setApplicationVersion(cli::version());
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     files::installSignalCleanup();

@@ -236,14 +236,18 @@ public:
                 quote = true;
                 break;
             }
-        // At most 3 bytes for each UTF-16 unit (a doubled quote takes 2), and the two quotes.
-        char *const start = room(size_t(s.size()) * 3 + 2);
+        // A spreadsheet runs a cell that starts like a formula: such a text gets an apostrophe
+        // in front, which the spreadsheet shows as text and does not keep in the cell.
+        const bool guard = p < end && (*p == u'=' || *p == u'+' || *p == u'-' || *p == u'@' || *p == u'\t' || *p == u'\r');
+        // At most 3 bytes for each UTF-16 unit (a doubled quote takes 2), the two quotes and the guard.
+        char *const start = room(size_t(s.size()) * 3 + 3);
         char *o = start;
         if (quote) *o++ = '"';
+        if (guard) *o++ = '\'';
         for (; p < end; ++p) {
             if (*p == u'"') *o++ = '"';
             o = putUtf8(p, end, o);
-            if (!o) return lenient(s, quote);
+            if (!o) return lenient(s, quote, guard);
         }
         if (quote) *o++ = '"';
         m_len += size_t(o - start);
@@ -371,9 +375,10 @@ private:
         }
         return false;
     }
-    void lenient(const QString &s, bool quote) {
+    void lenient(const QString &s, bool quote, bool guard) {
         const QByteArray u = s.toUtf8();
         if (quote) put('"');
+        if (guard) put('\'');
         for (char c : u) {
             if (c == '"') put('"');
             put(c);

@@ -27,7 +27,10 @@ using RowProgress = std::function<void(qint64 rows)>;
 // CSV, UTF-8, RFC 4180: a header of the field names in lower case, then one line per row.
 // Dates YYYY-MM-DD, date-times YYYY-MM-DD HH:MM:SS; numbers with '.' and no grouping, in the
 // shortest text that reads back to the same value (integers without a fraction); null is an
-// empty field; a field holding a comma, quote or line break is quoted. Returns the row count.
+// empty field; a field holding a comma, quote or line break is quoted. A text that begins with
+// =, +, -, @, a tab or a carriage return is written with an apostrophe in front, so a spreadsheet
+// opening the file shows it as text instead of running it as a formula (numbers, dates and null
+// are never text). Returns the row count.
 qint64 writeQueryCsv(db::Query &query, const QString &file, const RowProgress &progress = {});
 
 // Workbook with the rows on the first sheet, named `sheetName`, followed by `emptySheets` empty

@@ -4,6 +4,7 @@
 
 #include "datamodule/U_ORVEL.h"
 #include "framework/QueryRowSource.h"
+#include "i18n/LangDispatcher.h"
 #include "reporting/Devices.h"
 #include "reporting/Fonts.h"
 
@@ -85,6 +86,7 @@ void FreightStatementReport::build() {
     r.page.orientation = rpt::Orientation::Landscape;
     r.page.marginLeft = r.page.marginTop = r.page.marginRight = r.page.marginBottom = 6.35;
     buildPageHeader(r.pageHeader);
+    r.title = r.itemRef(QStringLiteral("ppLabelTitulo")).text;  // what a file of the pages is called
     buildGroups(r);
     buildDetail(r.detail);
     buildSummary(r.summary);
@@ -222,6 +224,8 @@ void FreightStatementReport::setRowSource(rpt::RowSource *source) {
 }
 
 void FreightStatementReport::ppReportBeforePrint() {
+    // The language the session speaks, for a file of these pages to state.
+    m_report->language = i18n::languageTag(i18n::mainDispatcher()->ActiveLanguage());
     rpt::Item &logo = m_report->itemRef(QStringLiteral("ppImage1"));
     // A missing or unreadable logo never stops the report.
     try {
@@ -247,9 +251,7 @@ rpt::GeneratedReport FreightStatementReport::generateAll() { return rpt::generat
 
 int FreightStatementReport::exportPdf(const QString &file, const std::function<void(int pages)> &onPage) {
     rpt::PdfWriter::Options o;
-    o.title = QStringLiteral("Report");
     o.author = vendorName();
-    o.creator = vendorName();
     o.imageQuality = 25;
     rpt::PdfWriter w(file, o);
     rpt::Generator gen(*m_report);
@@ -259,6 +261,7 @@ int FreightStatementReport::exportPdf(const QString &file, const std::function<v
         ++n;
         if (onPage) onPage(n);
     }
+    w.describe(*m_report);
     // Bookmarks of the pages and the slaughter dates: one per purchase order would outnumber the
     // pages tenfold and weigh a third of the file; the preview keeps every node.
     std::vector<rpt::OutlineEntry> bookmarks;

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -203,6 +206,120 @@ TEST_F(ReportCommand, HeaderFilterLinesFollowTheWindow) {
         const QString text = pdfText(pdf);
         EXPECT_TRUE(text.contains(QStringLiteral("Periodo: 01/10/2026 a 30/11/2026"))) << text.left(600).toStdString();
         for (const QString &line : c.lines) EXPECT_TRUE(text.contains(line)) << line.toStdString();
+    }
+}
+
+// A text that a spreadsheet would run as a formula gets an apostrophe in front; a CSV reader
+// (Python's) gets it back with every other field as written, numbers untouched.
+TEST(ReportCommandCsv, FormulaLikeTextsAreGuardedAndNumbersStayNumbers) {
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("erp"));
+    erpdb::generateDemo(database, 40, 3, kDemoUntil);
+    const QString csv = dir.filePath(QStringLiteral("guard.csv"));
+    // The statement as a CSV reader reads it.
+    const auto statement = [&] {
+        QProcess p;
+        p.start(QStringLiteral(FREIGHT_BINARY_DIR "/bin/freight"),
+                {QStringLiteral("report"), QStringLiteral("--database"), database, QStringLiteral("--from"),
+                 erpdb::demoPeriodFirst(kDemoUntil).toString(Qt::ISODate), QStringLiteral("--to"),
+                 erpdb::demoPeriodLast(kDemoUntil).toString(Qt::ISODate), QStringLiteral("--csv"), csv});
+        p.waitForFinished(120000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+        QProcess reader;
+        reader.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import csv, json, sys\n"
+                                     "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))))"),
+                      csv});
+        reader.waitForFinished(60000);
+        EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().constData();
+        return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    };
+    const auto column = [](const QJsonArray &rows, const char *name) {
+        const QJsonArray header = rows.at(0).toArray();
+        for (int i = 0; i < header.size(); ++i)
+            if (header.at(i).toString() == QLatin1String(name)) return i;
+        return -1;
+    };
+
+    // The suppliers the statement shows take the names in turn.
+    const QStringList names{QStringLiteral("=1+1"), QStringLiteral("+SUM(A1:A9)"), QStringLiteral("-2+3"),
+                            QStringLiteral("@cmd"), QStringLiteral("\tTab"), QStringLiteral("\rReturn"),
+                            QStringLiteral("Plain = name, \"quoted\"")};
+    QJsonArray rows = statement();
+    ASSERT_GT(rows.size(), 2);
+    QStringList codes;
+    const int code = column(rows, "codigo_fornecedor");
+    ASSERT_GE(code, 0);
+    for (int r = 1; r < rows.size(); ++r) {
+        const QString c = rows.at(r).toArray().at(code).toString();
+        if (!c.isEmpty() && !codes.contains(c)) codes << c;
+    }
+    ASSERT_GE(codes.size(), names.size());
+    {
+        erpdb::installSqliteRoutines();
+        db::Database d;
+        d.setDatabaseName(QStringLiteral("Csv_Guard"));
+        d.Params().setValues(QStringLiteral("SERVER NAME"), database);
+        d.Open();
+        db::Query q;
+        q.setDatabaseName(QStringLiteral("Csv_Guard"));
+        q.SQL().Add(QStringLiteral("update orvel_ven.entidade set nome = :nome where codigo_entidade = :codigo"));
+        for (int i = 0; i < codes.size(); ++i) {
+            q.ParamByName(QStringLiteral("nome")).setAsString(names[i % names.size()]);
+            q.ParamByName(QStringLiteral("codigo")).setAsInteger(codes[i].toLongLong());
+            q.ExecSQL();
+        }
+    }
+
+    rows = statement();
+    const int supplier = column(rows, "nome_fornecedor"), value = column(rows, "valor_nota_frete");
+    ASSERT_GE(supplier, 0);
+    ASSERT_GE(value, 0);
+    QSet<QString> seen;
+    for (int r = 1; r < rows.size(); ++r) {
+        const QJsonArray row = rows.at(r).toArray();
+        ASSERT_EQ(row.size(), rows.at(0).toArray().size());
+        if (!row.at(supplier).toString().isEmpty()) seen.insert(row.at(supplier).toString());
+        bool number = row.at(value).toString().isEmpty();
+        if (!number) row.at(value).toString().toDouble(&number);
+        EXPECT_TRUE(number) << row.at(value).toString().toStdString();
+    }
+    for (const QString &name : names) {
+        const bool risky = QStringLiteral("=+-@\t\r").contains(name.at(0));
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(seen.contains(QLatin1Char('\'') + name), risky);
+        EXPECT_EQ(seen.contains(name), !risky);
+    }
+}
+
+// The PDF names itself (title, language, program) and tells its page count to a quick reader:
+// the first /Count in the file is the page tree's.
+TEST_F(ReportCommand, PdfStatesTitleLanguageCreatorAndPageCountFirst) {
+    for (const char *language : {"1", "3"}) {
+        const QString pdf = out(QStringLiteral("meta-%1.pdf").arg(QLatin1String(language)));
+        const CommandRun r = freight(withDb({"--from", from(), "--to", to(), "--language", language, "--pdf", pdf}));
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        ASSERT_TRUE(info.waitForFinished(60000));
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(text.contains(QStringLiteral("Title:           Demonstrativo de Frete - Compra de Matéria-Prima\n"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Creator:         freight 1.0.0\n"))) << text.toStdString();
+        const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages: +(\\d+)")).match(text);
+        ASSERT_TRUE(pages.hasMatch());
+        EXPECT_TRUE(r.out.contains(QStringLiteral("(%1 page").arg(pages.captured(1)))) << r.out.toStdString();
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const QRegularExpressionMatch count =
+            QRegularExpression(QStringLiteral("/Count (\\d+)")).match(QString::fromLatin1(bytes));
+        ASSERT_TRUE(count.hasMatch());
+        EXPECT_EQ(count.captured(1), pages.captured(1));
+        // /Lang as a UTF-16 text string: "pt-BR" or "en".
+        QByteArray lang = "/Lang <FEFF";
+        for (char c : QByteArray(QByteArray(language) == "1" ? "pt-BR" : "en")) lang += QByteArray::number(c, 16).toUpper().rightJustified(4, '0');
+        EXPECT_TRUE(bytes.contains(lang + '>')) << lang.constData();
     }
 }
 

@@ -125,4 +125,34 @@ TEST(FreightContracts, UnitsLookupTablesAndMistakes) {
     }
 }
 
+// A subcommand used wrongly says what is wrong in one line (exit 2, nothing on stdout), whatever
+// the mistake: a missing or an extra argument, a switch of another subcommand, dump without --json.
+TEST(FreightContracts, BadUsageNamesTheProblemInOneLine) {
+    const struct Case {
+        QStringList args;
+        const char *line;
+    } cases[] = {
+        {{u"units"_s, u"x"_s}, "units takes no arguments: unexpected \"x\""},
+        {{u"units"_s, u"--json"_s}, "--json is not an option of units"},
+        {{u"dump"_s}, "dump prints JSON only: add --json"},
+        {{u"dump"_s, u"WS_CEP"_s}, "dump prints JSON only: add --json"},
+        {{u"dump"_s, u"WS_CEP"_s, u"WSNFe"_s, u"--json"_s}, "dump takes at most one UNIT: unexpected \"WSNFe\""},
+        {{u"dump"_s, u"--json"_s, u"--response"_s}, "--response is not an option of dump"},
+        {{u"lookup"_s}, "lookup needs NAMESPACE XMLNAME"},
+        {{u"lookup"_s, u"urn:x"_s}, "lookup needs NAMESPACE XMLNAME"},
+        {{u"lookup"_s, u"urn:x"_s, u"A"_s, u"B"_s}, "lookup takes NAMESPACE XMLNAME: unexpected \"B\""},
+        {{u"envelope"_s, u"WS_CEP"_s, u"IKRVCep"_s}, "envelope needs UNIT INTERFACE OPERATION"},
+        {{u"envelope"_s, u"WS_CEP"_s, u"IKRVCep"_s, u"Op"_s, u"--json"_s}, "--json is not an option of envelope"},
+        {{u"json-tables"_s, u"extra"_s}, "json-tables takes no arguments: unexpected \"extra\""},
+        {{u"json-tables"_s, u"--response"_s}, "--response is not an option of json-tables"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const Outcome r = freight(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.constData();
+        EXPECT_EQ(r.err, QByteArray("freight contracts: ") + c.line + '\n');
+    }
+}
+
 }  // namespace

@@ -92,6 +92,15 @@ void LangDispatcher::setActiveLanguage(int language) {
     emit languageChanged(language);
 }
 
+QString languageTag(int language) {
+    switch (language) {
+    case 1: return QStringLiteral("pt-BR");
+    case 2: return QStringLiteral("es");
+    case 3: return QStringLiteral("en");
+    default: return {};
+    }
+}
+
 LangDispatcher *mainDispatcher() { return g_main ? g_main : defaultDispatcher(); }
 
 void setMainDispatcher(LangDispatcher *dispatcher) {

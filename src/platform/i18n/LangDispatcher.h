@@ -76,6 +76,9 @@ private:
     bool m_followsMain = false;
 };
 
+// The BCP 47 tag of a language number: "pt-BR", "es", "en"; empty for any other number.
+QString languageTag(int language);
+
 // The dispatcher every window follows: the data module's, once it has registered it; before
 // that (or in a program without the data module) a process-wide default one.
 // A registered dispatcher also sets the module's interface language (message dialog captions,

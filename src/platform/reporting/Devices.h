@@ -78,7 +78,8 @@ public:
     struct Options {
         QString title = QStringLiteral("Report");
         QString author;
-        QString creator;
+        QString creator;           // empty: the running program, as QCoreApplication names it
+        QString language;          // BCP 47 tag of the texts ("pt-BR"); empty: not stated
         int imageQuality = 0;      // 1..100: JPEG at that quality; <= 0: lossless Flate
         int compressionLevel = 1;  // zlib level for content streams: page text compresses well at 1, at half the cost of 6
         bool bookmarks = true;     // write the outline given to finish() as PDF bookmarks
@@ -90,6 +91,9 @@ public:
     PdfWriter &operator=(const PdfWriter &) = delete;
 
     void addPage(const Page &page);
+    // Takes the report's title and language where it states them (call it once the report is
+    // laid out: its handlers may set them).
+    void describe(const Report &report);
     // outline: optional bookmarks (levels as produced by the generator).
     void finish(const std::vector<OutlineEntry> &outline = {});
 
@@ -98,7 +102,8 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Generates `report` straight into a PDF file; returns the page count.
+// Generates `report` straight into a PDF file; returns the page count. The report's title and
+// language, where it states them, win over the options'.
 int exportPdf(Report &report, const QString &file);
 int exportPdf(Report &report, const QString &file, const PdfWriter::Options &options);
 

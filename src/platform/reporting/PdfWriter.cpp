@@ -2,6 +2,7 @@
 // so one content byte pair per character and no shaping; the layout already measured every run
 // with the same font's advances. Pages are compressed and written as they arrive.
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
@@ -59,6 +60,14 @@ void appendColor(std::string &s, QRgb c, const char *op) {
     s += ' ';
     s += op;
     s += '\n';
+}
+
+// The Creator of a document: the program that made it, with its version when it tells one.
+QString programName() {
+    QString name = QCoreApplication::applicationName();
+    if (name.isEmpty()) name = QStringLiteral("freight");
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? name : name + QLatin1Char(' ') + version;
 }
 
 // A text string as UTF-16BE with byte-order mark, in hex.
@@ -690,9 +699,8 @@ struct PdfWriter::Impl {
     }
 
     void finish(const std::vector<OutlineEntry> &outline) {
-        for (auto &fs : fonts) writeFont(*fs);
-        const int outlines = opt.bookmarks ? writeOutline(outline) : 0;
-
+        // The page tree first: quick readers (file(1) among them) take the first /Count they
+        // meet for the page count, and the outline's counts come later.
         beginObj(2);
         std::string d = "<</Type/Pages/Count ";
         appendInt(d, (long long)pageObjs.size());
@@ -706,6 +714,9 @@ struct PdfWriter::Impl {
         write(d);
         endObj();
 
+        for (auto &fs : fonts) writeFont(*fs);
+        const int outlines = opt.bookmarks ? writeOutline(outline) : 0;
+
         beginObj(1);
         d = "<</Type/Catalog/Pages 2 0 R";
         if (outlines) {
@@ -713,6 +724,8 @@ struct PdfWriter::Impl {
             appendInt(d, outlines);
             d += " 0 R";
         }
+        if (!opt.language.isEmpty()) d += "/Lang " + pdfText(opt.language);
+        d += "/ViewerPreferences<</DisplayDocTitle true>>";
         d += ">>\n";
         write(d);
         endObj();
@@ -721,7 +734,7 @@ struct PdfWriter::Impl {
         beginObj(info);
         d = "<</Title " + pdfText(opt.title);
         if (!opt.author.isEmpty()) d += "/Author " + pdfText(opt.author);
-        if (!opt.creator.isEmpty()) d += "/Creator " + pdfText(opt.creator);
+        d += "/Creator " + pdfText(opt.creator.isEmpty() ? programName() : opt.creator);
         d += "/Producer " + pdfText(QStringLiteral("freight reporting"));
         const QDateTime now = QDateTime::currentDateTimeUtc();
         d += "/CreationDate(D:" + now.toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() + "Z)";
@@ -790,16 +803,18 @@ void PdfWriter::addPage(const Page &page) {
     d->addPage(page);
 }
 
+void PdfWriter::describe(const Report &report) {
+    // The report's handlers run while it is laid out: what they set is known only now.
+    if (!report.title.isEmpty()) d->opt.title = report.title;
+    if (!report.language.isEmpty()) d->opt.language = report.language;
+}
+
 void PdfWriter::finish(const std::vector<OutlineEntry> &outline) {
     if (d->finished) return;
     d->finish(outline);
 }
 
-int exportPdf(Report &r, const QString &file) {
-    PdfWriter::Options o;
-    o.title = r.documentName;
-    return exportPdf(r, file, o);
-}
+int exportPdf(Report &r, const QString &file) { return exportPdf(r, file, PdfWriter::Options{}); }
 
 int exportPdf(Report &report, const QString &file, const PdfWriter::Options &options) {
     PdfWriter w(file, options);
@@ -809,6 +824,7 @@ int exportPdf(Report &report, const QString &file, const PdfWriter::Options &opt
         w.addPage(*p);
         ++n;
     }
+    w.describe(report);
     w.finish(gen.outline());
     return n;
 }

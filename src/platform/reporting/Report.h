@@ -225,7 +225,11 @@ public:
     Report(const Report &) = delete;
     Report &operator=(const Report &) = delete;
 
-    QString documentName = QStringLiteral("Report");
+    QString documentName = QStringLiteral("Report");  // the print job's name
+    // What a file made of the pages says about itself: its title (empty: documentName) and the
+    // language of its texts as a BCP 47 tag ("pt-BR"; empty: not stated).
+    QString title;
+    QString language;
     PageSettings page;
 
     Band pageHeader{BandKind::PageHeader};

@@ -78,6 +78,13 @@ QString helpText(const Command &c) {
         if (!o.valueName.isEmpty()) out += QLatin1Char(' ') + o.valueName;
         out += QLatin1Char('\n') + wrap(o.description, 8);
     }
+    const auto entries = [&out](const char *heading, const std::vector<Entry> &list) {
+        if (list.empty()) return;
+        out += QLatin1Char('\n') + QLatin1String(heading) + QLatin1Char('\n');
+        for (const Entry &e : list) out += QStringLiteral("    ") + e.name + QLatin1Char('\n') + wrap(e.description, 8);
+    };
+    entries("ENVIRONMENT", c.environment);
+    entries("FILES", c.files);
     if (!c.examples.isEmpty()) {
         out += c.examples.size() > 1 ? QStringLiteral("\nEXAMPLES\n") : QStringLiteral("\nEXAMPLE\n");
         for (const QString &e : c.examples) out += QStringLiteral("    ") + e + QLatin1Char('\n');

@@ -17,6 +17,12 @@ struct Option {
     QString description;  // one paragraph, wrapped when printed
 };
 
+// A variable or file the command reads, for the ENVIRONMENT and FILES sections.
+struct Entry {
+    QString name;
+    QString description;  // one paragraph, wrapped when printed
+};
+
 struct Command {
     QString name;         // "report", "db demo"
     QString summary;      // one line: what it does
@@ -24,6 +30,8 @@ struct Command {
     QString description;  // paragraphs separated by '\n'
     std::vector<Option> options;
     QStringList examples;
+    std::vector<Entry> environment = {};
+    std::vector<Entry> files = {};
 };
 
 QString version();

@@ -36,7 +36,7 @@ const cli::Command kInit{
 const cli::Command kDemo{
     QStringLiteral("db demo"),
     QStringLiteral("a new ERP database filled with demo data"),
-    QStringLiteral("TARGET [--orders N] [--seed S] [--until YYYY-MM-DD]"),
+    QStringLiteral("TARGET [--orders N] [--seed S] [--until YYYY-MM-DD] [--quiet]"),
     QStringLiteral("Creates the schema in an empty TARGET and fills it with a made-up but consistent data set: "
                    "four companies, their production lines, cattle purchase orders with lots, producer invoices and "
                    "about 2.5 freight invoices per order. The slaughter dates spread over the two months ending on "
@@ -48,6 +48,8 @@ const cli::Command kDemo{
         {{QStringLiteral("seed")}, QStringLiteral("S"), QStringLiteral("Seed of the made-up data, a whole number. Default: %1.").arg(erpdb::kDefaultDemoSeed)},
         {{QStringLiteral("until")}, QStringLiteral("YYYY-MM-DD"),
          QStringLiteral("Last slaughter date; the period is the two months ending on it. Default: today.")},
+        {{QStringLiteral("quiet")}, {},
+         QStringLiteral("No progress on standard error, and only the first line of the summary (where it was written).")},
     },
     {QStringLiteral("freight db demo ~/erp-demo"), QStringLiteral("freight db demo /tmp/big --orders 400000 --until 2026-11-30")},
 };
@@ -55,7 +57,7 @@ const cli::Command kDemo{
 const cli::Command kDb{
     QStringLiteral("db"),
     QStringLiteral("create the ERP database, empty or with demo data"),
-    QStringLiteral("init TARGET\ndemo TARGET [--orders N] [--seed S] [--until YYYY-MM-DD]"),
+    QStringLiteral("init TARGET\ndemo TARGET [--orders N] [--seed S] [--until YYYY-MM-DD] [--quiet]"),
     QStringLiteral("init creates the ERP schema the module reads; demo creates it and fills it with demo data. "
                    "freight db init --help and freight db demo --help tell more.\n") + kTargetHelp,
     {},
@@ -148,10 +150,11 @@ int runDemo(const QStringList &args) {
     if (p.positionalArguments().size() != 1) return cli::usage(kDemo);
     const QString target = p.positionalArguments().first();
     if (erpdb::targetKind(target) == erpdb::TargetKind::Invalid) return failure(kDemo, db::targetRefusal(target));
+    const bool quiet = p.isSet(QStringLiteral("quiet"));
 
     erpdb::DemoSummary s;
     try {
-        Progress progress(orders >= kProgressFromOrders);
+        Progress progress(orders >= kProgressFromOrders && !quiet);
         s = erpdb::generateDemo(target, int(orders), seed, until, std::ref(progress));
     } catch (const db::Error &e) {
         return failure(kDemo, e.message());
@@ -159,8 +162,9 @@ int runDemo(const QStringList &args) {
     const QLocale c = QLocale::c();
     auto n = [&](qint64 v) { return QLocale(QLocale::English).toString(v); };
     QTextStream out(stdout);
-    out << "demo database written to " << s.target << " (" << kindName(target) << ", seed " << seed << ")\n"
-        << "  companies:           " << n(s.companies) << '\n'
+    out << "demo database written to " << s.target << " (" << kindName(target) << ", seed " << seed << ")\n";
+    if (quiet) return 0;
+    out << "  companies:           " << n(s.companies) << '\n'
         << "  production lines:    " << n(s.productionLines) << '\n'
         << "  purchase orders:     " << n(s.orders) << '\n'
         << "  freight invoices:    " << n(s.freightInvoices) << " (" << n(s.complementaryInvoices) << " complementary)\n"

@@ -161,10 +161,9 @@ int runPickCommand(const QStringList &args) {
     char *argv[] = {name, nullptr};
     QApplication qapp(argc, argv);
     erpdb::installSqliteRoutines();
-    const QString target = o.database.isEmpty() ? erpdb::defaultDemoDatabase() : o.database;
-
     int rc = 2;
     try {
+        const QString target = databaseTarget(QStringLiteral("pick"), o.database);
         // What a search or sort inside the dialog fails with goes to the error dialog.
         CreateF_Erro();
         app::ModuleApplication::instance()->OnException = TranslateToF_Erro;

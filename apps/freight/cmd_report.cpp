@@ -37,6 +37,7 @@
 #include "report/FreightStatementLayout.h"
 #include "report/ReportQueries.h"
 #include "report/StatementParameters.h"
+#include "report/StatementTexts.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ struct Options {
     QDate from, to;
     std::optional<qint64> supplier, carrier, city;
     int language = 1;
+    qint64 company = 1;
     Output output = Output::None;
     QString path;
     bool quiet = false;
@@ -58,8 +60,8 @@ struct Options {
 const cli::Command kCommand{
     QStringLiteral("report"),
     QStringLiteral("the freight statement written to a file, without a window"),
-    QStringLiteral("[--database TARGET] [--line ID] --from YYYY-MM-DD --to YYYY-MM-DD [--supplier N] [--carrier N]\n"
-                   "[--city N] [--language 1|2|3] (--pdf FILE | --xlsx FILE | --csv FILE | --png DIR) [--quiet]"),
+    QStringLiteral("[--database TARGET] [--company N] [--line ID] --from YYYY-MM-DD --to YYYY-MM-DD [--supplier N]\n"
+                   "[--carrier N] [--city N] [--language 1|2|3] (--pdf FILE | --xlsx FILE | --csv FILE | --png DIR) [--quiet]"),
     QStringLiteral("Runs the statement of freight on raw-material purchases with the same query, filters and layout "
                    "as the statement window, and writes it to one file: the printed pages as PDF or as PNG images, "
                    "or the statement's rows as a spreadsheet or as CSV. Meant for scripts and schedulers.\n"
@@ -68,7 +70,10 @@ const cli::Command kCommand{
     {
         {{QStringLiteral("database")}, QStringLiteral("TARGET"),
          QStringLiteral("The ERP database: a directory (SQLite) or a PostgreSQL connection string (postgresql://... or "
-                        "key=value). Default: the demo database, made when missing.")},
+                        "key=value). Default: the one FREIGHT_DATABASE or the settings file names, as for the plug-in; "
+                        "else the demo database, made when missing, and said on standard error.")},
+        {{QStringLiteral("company")}, QStringLiteral("N"),
+         QStringLiteral("The company made current, as the ERP host does: its production lines come first. Default: 1.")},
         {{QStringLiteral("line")}, QStringLiteral("ID"),
          QStringLiteral("The production line (id_linha_producao). Default: the first line the window lists.")},
         {{QStringLiteral("from")}, QStringLiteral("YYYY-MM-DD"), QStringLiteral("First slaughter date of the period. Required.")},
@@ -122,6 +127,12 @@ Options parse(const QCommandLineParser &p) {
         const qint64 l = v->trimmed().toLongLong(&ok);
         if (!ok || l < 1 || l > 3) throw BadInput{QStringLiteral("--language needs 1, 2 or 3, not \"%1\"").arg(*v)};
         o.language = int(l);
+    }
+    if (auto v = one(QStringLiteral("company"))) {
+        bool ok = false;
+        const qint64 n = v->trimmed().toLongLong(&ok);
+        if (!ok || n < 1 || n > 999'999'999) throw BadInput{QStringLiteral("--company needs a company code, not \"%1\"").arg(*v)};
+        o.company = n;
     }
     const std::pair<const char *, Output> outputs[] = {
         {"pdf", Output::Pdf}, {"xlsx", Output::Xlsx}, {"csv", Output::Csv}, {"png", Output::Png}};
@@ -186,16 +197,16 @@ void checkNotDatabaseFile(const QString &target, const Options &o) {
     }
 }
 
-QString supplierInitialLabel(int language) {
-    switch (language) {
-    case 2: return QStringLiteral("< Todo >");
-    case 3: return QStringLiteral("< All >");
-    default: return QStringLiteral("< Todas >");
-    }
+
+// "1 page", "16 pages", with the thousands grouped.
+QString counted(qint64 n, const char *one, const char *many) {
+    return QLocale(QLocale::English).toString(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
 }
 
 // Progress of a long report on standard error, rewritten in place at most a few times a
 // second: only when standard error is a terminal (a script's log gets no carriage returns).
+// A shorter line is padded over the longer one before it: no terminal escape, so a dumb
+// terminal (TERM=dumb, an editor's shell) shows it as cleanly.
 class Progress {
 public:
     explicit Progress(bool on) : m_on(on && isatty(STDERR_FILENO)) { m_clock.start(); }
@@ -223,11 +234,13 @@ private:
         if (!force && ms - m_last < 200) return;
         m_last = ms;
         m_shown = true;
-        const QLocale loc(QLocale::English);
-        QString line = loc.toString(m_rows) + QStringLiteral(" rows read");
-        if (m_pages >= 0) line += QStringLiteral(", ") + loc.toString(m_pages) + QStringLiteral(" pages written");
+        QString line = counted(m_rows, "row", "rows") + QStringLiteral(" read");
+        if (m_pages >= 0) line += QStringLiteral(", ") + counted(m_pages, "page", "pages") + QStringLiteral(" written");
         line += QStringLiteral(", %1 s").arg(ms / 1000.0, 0, 'f', 1);
-        std::fprintf(stderr, "\r%s\033[K", line.toLocal8Bit().constData());
+        const qsizetype width = line.size();
+        if (width < m_width) line += QString(m_width - width, QLatin1Char(' '));
+        m_width = width;
+        std::fprintf(stderr, "\r%s", line.toLocal8Bit().constData());
         std::fflush(stderr);
     }
 
@@ -237,6 +250,7 @@ private:
     qint64 m_last = -1000;
     qint64 m_rows = 0;
     int m_pages = -1;
+    qsizetype m_width = 0;  // of the line shown last
 };
 
 // PNG pages are staged in a private folder inside the target folder and moved into place only
@@ -284,12 +298,13 @@ private:
 // those of the settings. Returns the connection's dialect.
 db::Driver openModuleDatabase(const Options &o) {
     erpdb::installSqliteRoutines();
-    const QString target = o.database.isEmpty() ? erpdb::defaultDemoDatabase() : o.database;
+    const QString target = databaseTarget(QStringLiteral("report"), o.database);
     checkNotDatabaseFile(target, o);
     auto *dm = new TDataModule_Library(QCoreApplication::instance());
     DataModule_Library = dm;
     dm->siLangDispatcher_Main->setActiveLanguage(o.language);
     dm->Database1->Params().setValues(QStringLiteral("SERVER NAME"), target);
+    dm->Database1->Params().setValues(QStringLiteral("DEFAULT COMPANY"), QString::number(o.company));
     dm->Database1->Open();
     return dm->Database1->dialect();
 }
@@ -315,7 +330,7 @@ report::FreightStatementChoice choose(const Options &o, db::Driver driver) {
     report::readLineRow(choice, linhas);
     linhas.Close();
 
-    choice.supplier = lookUp(o.supplier, supplierInitialLabel(o.language), QStringLiteral("ORVEL_VEN.ENTIDADE"),
+    choice.supplier = lookUp(o.supplier, report::supplierAllCaption().in(o.language), QStringLiteral("ORVEL_VEN.ENTIDADE"),
                              QStringLiteral("NOME"), QStringLiteral("CODIGO_ENTIDADE"), QStringLiteral("supplier"));
     choice.carrier = lookUp(o.carrier, QStringLiteral("< Todas >"), QStringLiteral("ORVEL_VEN.ENTIDADE"),
                             QStringLiteral("NOME"), QStringLiteral("CODIGO_ENTIDADE"), QStringLiteral("carrier"));
@@ -339,7 +354,7 @@ void writeOutput(const Options &o, db::Query &q, const report::FreightStatementC
     case Output::Csv: {
         const qint64 rows = framework::writeQueryCsv(q, o.path, rowsRead);
         progress.done();
-        out << "CSV written to " << shown << " (" << rows << " rows)\n";
+        out << "CSV written to " << shown << " (" << counted(rows, "row", "rows") << ")\n";
         break;
     }
     case Output::Xlsx: {
@@ -350,7 +365,7 @@ void writeOutput(const Options &o, db::Query &q, const report::FreightStatementC
             QTextStream(stderr) << "freight report: " << cut << (cut == 1 ? " cell holds" : " cells hold")
                                 << " more text than a workbook cell takes; only the first "
                                 << framework::kMaxCellTextChars << " characters of each were written\n";
-        out << "XLSX written to " << shown << " (" << rows << " rows)\n";
+        out << "XLSX written to " << shown << " (" << counted(rows, "row", "rows") << ")\n";
         break;
     }
     case Output::Pdf:
@@ -363,12 +378,12 @@ void writeOutput(const Options &o, db::Query &q, const report::FreightStatementC
         if (o.output == Output::Pdf) {
             const int pages = rep.exportPdf(o.path, pageDone);
             progress.done();
-            out << "PDF written to " << shown << " (" << pages << " pages)\n";
+            out << "PDF written to " << shown << " (" << counted(pages, "page", "pages") << ")\n";
         } else {
             PngPages png(o.path);
             const int pages = png.write(rep, pageDone);
             progress.done();
-            out << "PNG pages written to " << o.path << " (" << pages << " pages)\n";
+            out << "PNG pages written to " << o.path << " (" << counted(pages, "page", "pages") << ")\n";
         }
         break;
     }
@@ -416,7 +431,8 @@ int runReportCommand(const QStringList &args) {
     } catch (const BadInput &e) {
         return failure(e.message);
     }
-    if (o.from > o.to) return failure(QStringLiteral("A Data inicial não pode ser maior que a final!"));
+    // The window's own message, in the language asked for.
+    if (o.from > o.to) return failure(report::statementMessage(QStringLiteral("A Data inicial não pode ser maior que a final!"), o.language));
     try {
         checkWritable(o);
     } catch (const BadInput &e) {

@@ -42,8 +42,9 @@ const cli::Command kCommand{
                    "freight-statement.pdf in the working folder (else in the documents folder) and its path is printed."),
     {
         {{QStringLiteral("database")}, QStringLiteral("TARGET"),
-         QStringLiteral("The ERP database: a directory (SQLite) or a PostgreSQL connection string. Default: the demo "
-                        "database, made (or brought up to today) when needed.")},
+         QStringLiteral("The ERP database: a directory (SQLite) or a PostgreSQL connection string. Default: the one "
+                        "FREIGHT_DATABASE or the settings file names, as for the plug-in; else the demo database, made "
+                        "(or brought up to today) when needed, and said on standard error.")},
         {{QStringLiteral("language")}, QStringLiteral("1|2|3"),
          QStringLiteral("Language of the windows: 1 Portuguese (default), 2 Spanish, 3 English.")},
         {{QStringLiteral("company")}, QStringLiteral("N"), QStringLiteral("The company made current before the window opens. Default: 1.")},
@@ -99,10 +100,16 @@ int writePdfInstead(const Options &o, const QString &noDisplay) {
     if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         QTextStream(stderr) << "freight view: " << noDisplay << '\n';
     QTextStream(stdout) << "freight view: no display; writing the freight statement of the demo period instead\n";
-    QStringList args{QStringLiteral("--from"), erpdb::demoPeriodFirst().toString(Qt::ISODate), QStringLiteral("--to"),
-                     erpdb::demoPeriodLast().toString(Qt::ISODate), QStringLiteral("--language"),
-                     QString::number(o.language), QStringLiteral("--pdf"), path};
-    if (!o.database.isEmpty()) args << QStringLiteral("--database") << o.database;
+    QString target;
+    try {
+        target = databaseTarget(QStringLiteral("view"), o.database);
+    } catch (const std::exception &e) {
+        return failure(QString::fromUtf8(e.what()));
+    }
+    const QStringList args{QStringLiteral("--database"), target, QStringLiteral("--company"), QString::number(o.company),
+                           QStringLiteral("--from"), erpdb::demoPeriodFirst().toString(Qt::ISODate), QStringLiteral("--to"),
+                           erpdb::demoPeriodLast().toString(Qt::ISODate), QStringLiteral("--language"),
+                           QString::number(o.language), QStringLiteral("--pdf"), path};
     const int rc = runReportCommand(args);
     if (rc == 0) QTextStream(stdout) << path << '\n';
     return rc;
@@ -132,7 +139,7 @@ void writeSessionRows(HostConnection &conn, const QString &target, const Options
 }
 
 int runHost(const Options &o, const ViewSetUp &setUp) {
-    const QString target = o.database.isEmpty() ? erpdb::defaultDemoDatabase() : o.database;
+    const QString target = databaseTarget(QStringLiteral("view"), o.database);
     erpdb::installSqliteRoutines();
 
     int argc = 1;

@@ -3,6 +3,9 @@
 #include <QCommandLineParser>
 #include <QTextStream>
 
+#include "datamodule/ConnectionSettings.h"
+#include "erpdb/ErpDb.h"
+
 int commandFailure(const QString &command, const QString &message) {
     QString m = message;
     m.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -25,4 +28,13 @@ std::optional<QString> databaseOption(const QCommandLineParser &p) {
     auto v = singleValue(p, QStringLiteral("database"));
     if (v && v->trimmed().isEmpty()) throw BadInput{QStringLiteral("--database needs a target")};
     return v;
+}
+
+QString databaseTarget(const QString &command, const QString &option) {
+    if (!option.isEmpty()) return option;
+    const QString configured = datamodule::loadConnectionSettings().database;
+    if (!configured.trimmed().isEmpty()) return configured;
+    const QString demo = erpdb::defaultDemoDatabase();
+    QTextStream(stderr) << "freight " << command << ": using the demo database at " << demo << '\n';
+    return demo;
 }

@@ -24,6 +24,11 @@ std::optional<QString> singleValue(const QCommandLineParser &p, const QString &n
 void refuseArguments(const QCommandLineParser &p);
 // --database, refused when empty: an empty target must not quietly mean the demo database.
 std::optional<QString> databaseOption(const QCommandLineParser &p);
+// The database a command works on: --database when given, else the one the plug-in's own
+// connection settings name (FREIGHT_DATABASE, else the settings file), else the demo database,
+// which is then said in one line on stderr. Throws db::Error when the demo cannot be used.
+// `option`: the --database value, empty when not given.
+QString databaseTarget(const QString &command, const QString &option);
 
 int runDbCommand(const QStringList &args);      // freight db init|demo ...
 int runReportCommand(const QStringList &args);  // freight report ...

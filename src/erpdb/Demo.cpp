@@ -26,6 +26,9 @@ namespace erpdb {
 namespace detail {
 namespace {
 
+// PRAGMA application_id of a demo's orvel_pec.db ("FDMO").
+constexpr int kDemoApplicationId = 0x46444d4f;
+
 constexpr int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
 
 void formatDate(int64_t julianDay, char out[11]) {
@@ -234,6 +237,8 @@ int64_t writeSqlite(const QString &path, DemoModel &model, const DemoProgress &p
         if (progress) progress(QStringLiteral("indexes"), 0, 0);
         for (const QString &s : sqliteIndexDdl()) execSqlite(conn, s);
         execSqlite(conn, QStringLiteral("COMMIT"));
+        // The mark that tells our demo from any other database in that place.
+        execSqlite(conn, QStringLiteral("PRAGMA orvel_pec.application_id = %1").arg(kDemoApplicationId));
         execSqlite(conn, QStringLiteral("PRAGMA analysis_limit = 1000"));
         execSqlite(conn, QStringLiteral("ANALYZE"));
     } catch (...) {
@@ -297,6 +302,21 @@ int64_t writePostgres(const QString &conninfo, DemoModel &model, const DemoProgr
 namespace {
 QDate endOf(QDate until) { return until.isValid() ? until : QDate::currentDate(); }
 
+// Whether the SQLite database in `dir` is a demo this program made (its mark), not just any
+// database in that place.
+bool isOurDemo(const QString &dir) {
+    sqlite3 *conn = nullptr;
+    int id = 0;
+    if (sqlite3_open_v2(QFile::encodeName(dir + QStringLiteral("/orvel_pec.db")).constData(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(conn, "PRAGMA application_id", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            id = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(conn);
+    return id == detail::kDemoApplicationId;
+}
+
 // The last slaughter date of a demo database, null when it cannot be read.
 QDate lastSlaughterDate(const QString &dir) {
     sqlite3 *conn = nullptr;
@@ -350,14 +370,23 @@ DemoSummary generateDemo(const QString &target, int orders, quint64 seed, QDate 
 
 QString defaultDemoDatabase() {
     QString path = qEnvironmentVariable("FREIGHT_DEMO_DB");
-    if (path.isEmpty()) {
+    const bool named = !path.isEmpty();
+    if (!named) {
         QString base = qEnvironmentVariable("XDG_DATA_HOME");
         if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
         path = base + QStringLiteral("/freight/demo-db");
     }
+    const QString shown = named ? QStringLiteral("FREIGHT_DEMO_DB (%1)").arg(displayTarget(path)) : path;
+    if (targetKind(path) != TargetKind::SQLite)
+        throw db::Error(QStringLiteral("%1 must name a folder for the demo database").arg(shown));
     const QString marker = path + QStringLiteral("/orvel_pec.db");
     const QDate today = QDate::currentDate();
     if (QFileInfo::exists(marker)) {
+        // Someone else's database is never brought up to date, replaced or reported from as demo.
+        if (!isOurDemo(path))
+            throw db::Error(QStringLiteral("%1 holds a database that is not a demo made by freight; it is left as it "
+                                           "is (name it with --database to use it)")
+                                .arg(shown));
         const QDate last = lastSlaughterDate(path);
         if (!last.isValid() || last >= today) return path;
         // An older demo ends before today: built anew beside it, then swapped in.

@@ -104,7 +104,9 @@ DemoSummary generateDemo(const QString &target, int orders, quint64 seed = kDefa
 
 // The SQLite demo database used wherever no database is named: $FREIGHT_DEMO_DB, else
 // $XDG_DATA_HOME/freight/demo-db, else ~/.local/share/freight/demo-db. Generated with the
-// default size and seed, ending today, when missing or when it ends before today.
+// default size and seed, ending today, when missing or when it ends before today. A database
+// there that is not a demo made here (generateDemo marks its own) is never rebuilt or used:
+// db::Error says so in one line.
 QString defaultDemoDatabase();
 
 }  // namespace erpdb

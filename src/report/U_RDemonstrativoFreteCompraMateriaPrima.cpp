@@ -31,6 +31,7 @@
 #include "report/ReportQueries.h"
 #include "report/SlicedReportRows.h"
 #include "report/StatementParameters.h"
+#include "report/StatementTexts.h"
 #include "search/C_PesquisaGlobal5.h"
 
 TF_RDemonstrativoFreteCompraMateriaPrima *F_RDemonstrativoFreteCompraMateriaPrima = nullptr;
@@ -134,8 +135,8 @@ TF_RDemonstrativoFreteCompraMateriaPrima::TF_RDemonstrativoFreteCompraMateriaPri
            QStringLiteral("E&xportar"), QStringLiteral("&Export"));
     t->add(QStringLiteral("B_Exportar"), QStringLiteral("hint"), QStringLiteral("Exportar"), QStringLiteral("Exportar"),
            QStringLiteral("Export"));
-    t->add(QStringLiteral("lbpessoa"), QStringLiteral("caption"), QStringLiteral("< Todas >"),
-           QStringLiteral("< Todo >"), QStringLiteral("< All >"));
+    const report::StatementText &supplierAll = report::supplierAllCaption();
+    t->add(QStringLiteral("lbpessoa"), QStringLiteral("caption"), supplierAll.in(1), supplierAll.in(2), supplierAll.in(3));
     t->add(QStringLiteral("B_Visualiza"), QStringLiteral("hint"), QStringLiteral("Exibir o relatório em vídeo"),
            QStringLiteral("Vea el informe en video"), QStringLiteral("View the report on video"));
     t->add(QStringLiteral("B_Imprime"), QStringLiteral("hint"), QStringLiteral("Imprimir o relatório"),
@@ -152,16 +153,10 @@ TF_RDemonstrativoFreteCompraMateriaPrima::TF_RDemonstrativoFreteCompraMateriaPri
            QStringLiteral("< Todos >"), QStringLiteral("< All >"));
     t->add(QStringLiteral("lblCidadeOrigem"), QStringLiteral("caption"), QStringLiteral("< Todas >"),
            QStringLiteral("< Todas >"), QStringLiteral("< All >"));
-    t->addString(kTodos, QStringLiteral("<Todos>"), QStringLiteral("<All>"));
     t->addString(QStringLiteral("Código"), QStringLiteral("Código"), QStringLiteral("Code"));
     t->addString(QStringLiteral("Nome"), QStringLiteral("Nombre"), QStringLiteral("Name"));
-    t->addString(kCaption, QStringLiteral("Demostrativo Fletes - Compra Materia Prima"),
-                 QStringLiteral("Freight Statement - Raw-Material Purchases"));
-    t->addString(QStringLiteral("Data inválida: %1"), QStringLiteral("Fecha inválida: %1"),
-                 QStringLiteral("Invalid date: %1"));
-    t->addString(QStringLiteral("A Data inicial não pode ser maior que a final!"),
-                 QStringLiteral("¡La fecha inicial no puede ser posterior a la final!"),
-                 QStringLiteral("The start date cannot be later than the end date!"));
+    // The messages, from the table the command line reads too.
+    for (const report::StatementText &m : report::statementMessages()) t->addString(m.in(1), m.in(2), m.in(3));
     t->add(QStringLiteral("Label1"), QStringLiteral("caption"), QStringLiteral("Linha Produção"),
            QStringLiteral("Línea Producción"), QStringLiteral("Production Line"));
     t->add(QStringLiteral("Label2"), QStringLiteral("caption"), QStringLiteral("Período"), QStringLiteral("Período"),

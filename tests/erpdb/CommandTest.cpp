@@ -112,6 +112,32 @@ TEST(FreightCommandLine, HelpVersionAndUnknownOptions) {
         EXPECT_TRUE(demo.out.contains(QLatin1String("\n    ") + QLatin1String(option) + QLatin1Char('\n'))) << option;
 }
 
+// --quiet: the one line that says where the demo went, nothing on standard error.
+TEST(DbCommand, DemoQuietSaysOnlyWhere) {
+    QTemporaryDir dir;
+    const QString target = dir.path() + QStringLiteral("/erp");
+    const Outcome r = freight({QStringLiteral("db"), QStringLiteral("demo"), target, QStringLiteral("--orders"), QStringLiteral("5"),
+                               QStringLiteral("--quiet")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("demo database written to %1 (SQLite, seed 1)\n").arg(target));
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+}
+
+// freight --help names every variable and file the command reads.
+TEST(FreightCommandLine, HelpHasEnvironmentAndFiles) {
+    const Outcome r = freight({QStringLiteral("--help")});
+    ASSERT_EQ(r.code, 0);
+    const qsizetype environment = r.out.indexOf(QLatin1String("\nENVIRONMENT\n")), files = r.out.indexOf(QLatin1String("\nFILES\n"));
+    ASSERT_GT(environment, 0);
+    ASSERT_GT(files, environment);
+    for (const char *name : {"FREIGHT_DATABASE", "FREIGHT_DB_USER", "FREIGHT_DB_PASSWORD", "FREIGHT_ROLE_PASSWORD",
+                             "FREIGHT_LOCK_TIMEOUT", "FREIGHT_CONFIG", "FREIGHT_DEMO_DB", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                             "FREIGHT_PLUGIN", "DISPLAY", "QT_QPA_PLATFORM", "RPT_FONT_DIR"})
+        EXPECT_GT(r.out.indexOf(QLatin1String("\n    ") + QLatin1String(name), environment), environment) << name;
+    for (const char *file : {"connection.ini", "demo-db", "libfreightplugin.so", "traducaodevexpress.ini"})
+        EXPECT_GT(r.out.indexOf(QLatin1String(file), files), files) << file;
+}
+
 TEST(DbCommand, DemoThenInit) {
     QTemporaryDir dir;
     const QString target = dir.path() + QStringLiteral("/erp");

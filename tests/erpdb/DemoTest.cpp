@@ -303,6 +303,36 @@ TEST_F(Demo, DefaultDemoDatabase) {
         EXPECT_EQ(value(*conn, QStringLiteral("SELECT count(*) FROM orvel_pec.ordem_compra_gado")).toLongLong(), erpdb::kDefaultDemoOrders - 1);
     }
 
+    // Not a demo of ours: an ERP database made by `db init`, and one filled by hand with rows that
+    // end long ago. Neither is rebuilt, replaced or handed out; the refusal names the variable.
+    for (const bool withRows : {false, true}) {
+        SCOPED_TRACE(withRows);
+        const QString other = t.scratch() + (withRows ? QStringLiteral("/filled") : QStringLiteral("/empty"));
+        QDir().mkpath(other);
+        erpdb::createSchema(other);
+        if (withRows) {
+            auto conn = db::openTarget(other);
+            exec(*conn, QStringLiteral("INSERT INTO orvel_pec.lote_abate (id_lote_abate, data) VALUES (1, '2001-01-01')"));
+        }
+        const QStringList before = QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QDateTime modified = QFileInfo(other + QStringLiteral("/orvel_pec.db")).lastModified();
+        qputenv("FREIGHT_DEMO_DB", QFile::encodeName(other));
+        try {
+            erpdb::defaultDemoDatabase();
+            ADD_FAILURE() << "accepted " << other.toStdString();
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("FREIGHT_DEMO_DB (%1) holds a database that is not a demo").arg(other)))
+                << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QLatin1Char('\n')));
+        }
+        EXPECT_EQ(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        EXPECT_EQ(QFileInfo(other + QStringLiteral("/orvel_pec.db")).lastModified(), modified);
+        EXPECT_EQ(QDir(t.scratch()).entryList(QStringList{QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{}) << "no sibling left behind";
+    }
+    qputenv("FREIGHT_DEMO_DB", "postgresql://somewhere/erp");
+    EXPECT_THROW(erpdb::defaultDemoDatabase(), db::Error);
+
     qunsetenv("FREIGHT_DEMO_DB");
     qputenv("XDG_DATA_HOME", QFile::encodeName(t.scratch() + QStringLiteral("/xdg")));
     EXPECT_EQ(erpdb::defaultDemoDatabase(), t.scratch() + QStringLiteral("/xdg/freight/demo-db"));

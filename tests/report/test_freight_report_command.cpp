@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -207,6 +209,139 @@ TEST_F(ReportCommand, HeaderFilterLinesFollowTheWindow) {
         EXPECT_TRUE(text.contains(QStringLiteral("Periodo: 01/10/2026 a 30/11/2026"))) << text.left(600).toStdString();
         for (const QString &line : c.lines) EXPECT_TRUE(text.contains(line)) << line.toStdString();
     }
+}
+
+// Without --database the command reads the plug-in's settings in the plug-in's order
+// (FREIGHT_DATABASE, then the settings file), and only then takes the demo database, saying so.
+// A demo folder that holds someone else's database is refused and left as it is.
+TEST_F(ReportCommand, DatabaseComesFromTheSettingsThenTheDemoSaidOnStderr) {
+    QTemporaryDir work;
+    const QString other = work.filePath(QStringLiteral("other"));
+    erpdb::generateDemo(other, 15, 9, kDemoUntil);
+    const QString notDemo = work.filePath(QStringLiteral("not-demo"));
+    QDir().mkpath(notDemo);
+    erpdb::createSchema(notDemo);
+    const QString demo = work.filePath(QStringLiteral("demo"));
+    const auto ini = [&](const QString &name, const QString &database) {
+        const QString path = work.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[connection]\ndatabase = \"" + database.toUtf8() + "\"\n");
+        return path;
+    };
+    const QString xdgIni = ini(QStringLiteral("xdg/freight/connection.ini"), database);
+    const QString namedIni = ini(QStringLiteral("named.ini"), other);
+    const QString csv = work.filePath(QStringLiteral("s.csv"));
+    const auto run = [&](const QMap<QString, QString> &vars, const QStringList &extra = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *v : {"FREIGHT_DATABASE", "FREIGHT_CONFIG", "FREIGHT_DEMO_DB", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            env.remove(QString::fromLatin1(v));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("empty-config")));
+        env.insert(QStringLiteral("FREIGHT_DEMO_DB"), demo);
+        for (auto it = vars.begin(); it != vars.end(); ++it) env.insert(it.key(), it.value());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(FREIGHT_BINARY_DIR "/bin/freight"),
+                QStringList{QStringLiteral("report"), QStringLiteral("--from"), from(), QStringLiteral("--to"), to(),
+                            QStringLiteral("--csv"), csv} + extra);
+        p.waitForFinished(240000);
+        return CommandRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    };
+    const auto rowsOf = [](const CommandRun &r) {
+        return QRegularExpression(QStringLiteral("\\((\\d+) rows?\\)")).match(r.out).captured(1);
+    };
+    const QString rowsHere = rowsOf(run({}, {QStringLiteral("--database"), database}));
+    const QString rowsOther = rowsOf(run({}, {QStringLiteral("--database"), other}));
+    ASSERT_FALSE(rowsHere.isEmpty());
+    ASSERT_NE(rowsHere, rowsOther);
+
+    const QString xdg = work.filePath(QStringLiteral("xdg"));
+    struct Case {
+        const char *why;
+        QMap<QString, QString> vars;
+        QStringList extra;
+        QString rows;
+    };
+    const Case cases[] = {
+        {"--database wins", {{"FREIGHT_DATABASE", other}, {"XDG_CONFIG_HOME", xdg}}, {"--database", database}, rowsHere},
+        {"the environment wins over the file", {{"FREIGHT_DATABASE", other}, {"XDG_CONFIG_HOME", xdg}}, {}, rowsOther},
+        {"the settings file", {{"XDG_CONFIG_HOME", xdg}}, {}, rowsHere},
+        {"FREIGHT_CONFIG names the file", {{"FREIGHT_CONFIG", namedIni}, {"XDG_CONFIG_HOME", xdg}}, {}, rowsOther},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const CommandRun r = run(c.vars, c.extra);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(rowsOf(r), c.rows) << r.out.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    }
+
+    // Nothing named: the demo, said in one line.
+    const CommandRun fallback = run({});
+    EXPECT_EQ(fallback.code, 0) << fallback.err.toStdString();
+    EXPECT_EQ(fallback.err, QStringLiteral("freight report: using the demo database at %1\n").arg(demo));
+    EXPECT_TRUE(QFileInfo::exists(demo + QStringLiteral("/orvel_pec.db")));
+
+    // A demo folder holding a database not made as a demo: refused, untouched.
+    const QDateTime before = QFileInfo(notDemo + QStringLiteral("/orvel_pec.db")).lastModified();
+    const CommandRun refused = run({{"FREIGHT_DEMO_DB", notDemo}});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.err.count(u'\n'), 1) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("freight report: FREIGHT_DEMO_DB (%1) holds a database that is not a demo made by freight").arg(notDemo)))
+        << refused.err.toStdString();
+    EXPECT_EQ(QFileInfo(notDemo + QStringLiteral("/orvel_pec.db")).lastModified(), before);
+    EXPECT_EQ(QDir(work.path()).entryList(QStringList{QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{});
+}
+
+// The messages the window translates come in the language asked for; the rest of the command's
+// output keeps its one form ("1 page", no terminal escapes, no remarks of Qt's start-up).
+TEST_F(ReportCommand, WindowMessagesInTheLanguageAskedForAndPlainOutput) {
+    const QString csv = out(QStringLiteral("lang.csv"));
+    const struct {
+        const char *language;
+        const char *message;
+    } cases[] = {
+        {"1", "A Data inicial não pode ser maior que a final!"},
+        {"2", "¡La fecha inicial no puede ser posterior a la final!"},
+        {"3", "The start date cannot be later than the end date!"},
+    };
+    for (const auto &c : cases) {
+        const CommandRun r = freight(withDb({"--from", "2026-10-02", "--to", "2026-10-01", "--language", c.language, "--csv", csv}));
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, QStringLiteral("freight report: ") + QString::fromUtf8(c.message) + QLatin1Char('\n'));
+    }
+
+    // One day: one page, said so; Qt's remark about a missing runtime folder is not shown.
+    const QString png = out(QStringLiteral("one-day"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(FREIGHT_BINARY_DIR "/bin/freight"),
+            QStringList{QStringLiteral("report")} + withDb({"--from", to(), "--to", to(), "--png", png}));
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), QString());
+    const QString said = QString::fromUtf8(p.readAllStandardOutput());
+    const int pages = int(QDir(png).entryList({QStringLiteral("page-*.png")}).size());
+    ASSERT_GE(pages, 1);
+    EXPECT_TRUE(said.endsWith(pages == 1 ? QStringLiteral("(1 page)\n") : QStringLiteral("(%1 pages)\n").arg(pages))) << said.toStdString();
+
+    // A dumb terminal gets no escape sequence in the progress line.
+    QStringList command{QStringLiteral(FREIGHT_BINARY_DIR "/bin/freight"), QStringLiteral("report")};
+    command += withDb({"--from", from(), "--to", to(), "--pdf", out(QStringLiteral("dumb.pdf"))});
+    for (QString &a : command) a = QLatin1Char('\'') + a + QLatin1Char('\'');
+    QProcess tty;
+    env.insert(QStringLiteral("TERM"), QStringLiteral("dumb"));
+    tty.setProcessEnvironment(env);
+    tty.start(QStringLiteral("script"), {QStringLiteral("-qec"), command.join(u' '), QStringLiteral("/dev/null")});
+    ASSERT_TRUE(tty.waitForFinished(120000));
+    const QByteArray shown = tty.readAllStandardOutput();
+    EXPECT_TRUE(shown.contains(" read, ")) << shown.constData();
+    EXPECT_FALSE(shown.contains('\x1b')) << shown.constData();
 }
 
 // A text that a spreadsheet would run as a formula gets an apostrophe in front; a CSV reader

@@ -162,7 +162,8 @@ TEST_F(FreightViewTest, WithoutADisplayWritesThePdfAndSaysWhere) {
         QProcess p;
         p.setProcessEnvironment(e);
         p.setWorkingDirectory(work.path());
-        p.start(QStringLiteral(FREIGHT_EXE), {QStringLiteral("view"), QStringLiteral("--database"), target});
+        p.start(QStringLiteral(FREIGHT_EXE), {QStringLiteral("view"), QStringLiteral("--database"), target,
+                                              QStringLiteral("--company"), QStringLiteral("2")});
         ASSERT_TRUE(p.waitForFinished(240000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
@@ -170,6 +171,11 @@ TEST_F(FreightViewTest, WithoutADisplayWritesThePdfAndSaysWhere) {
         const QString pdf = QDir(work.path()).filePath(QStringLiteral("freight-statement.pdf"));
         EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(pdf));
         EXPECT_GT(QFileInfo(pdf).size(), 2000);
+        // The company asked for is the current one: its production line is the statement's.
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        EXPECT_TRUE(text.readAllStandardOutput().contains("Empresa: 2 - "));
         if (c.told.isEmpty()) EXPECT_FALSE(err.contains(QStringLiteral("no display"))) << err.toStdString();
         else EXPECT_TRUE(err.startsWith(c.told)) << err.toStdString();
     }

@@ -12,6 +12,7 @@ PKGS=(
   fonts-liberation2 fontconfig
   poppler-utils xvfb xauth xdotool
   dpkg-dev file man-db
+  libcups2-dev cups-daemon cups-client
   unzip python3 ccache
   qt6-translations-l10n
   clang libclang-rt-14-dev

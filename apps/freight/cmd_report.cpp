@@ -198,9 +198,9 @@ void checkNotDatabaseFile(const QString &target, const Options &o) {
 }
 
 
-// "1 page", "16 pages", with the thousands grouped.
+// "1 page", "16 pages": plain digits, as scripts read them.
 QString counted(qint64 n, const char *one, const char *many) {
-    return QLocale(QLocale::English).toString(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
 }
 
 // Progress of a long report on standard error, rewritten in place at most a few times a

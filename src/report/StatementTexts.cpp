@@ -14,6 +14,7 @@ const std::vector<StatementText> &statementMessages() {
         {"Data inválida: %1", "Fecha inválida: %1", "Invalid date: %1"},
         {"A Data inicial não pode ser maior que a final!", "¡La fecha inicial no puede ser posterior a la final!",
          "The start date cannot be later than the end date!"},
+        {"Não foi possível imprimir: %1", "No fue posible imprimir: %1", "Could not print: %1"},
     };
     return texts;
 }

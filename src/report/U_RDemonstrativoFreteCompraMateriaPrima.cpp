@@ -448,8 +448,10 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::B_VisualizaClick(QObject *Sender)
     } else {
         try {
             printReport();
-        } catch (...) {
-            // Printer trouble is not reported.
+        } catch (const std::exception &e) {
+            // A printer or queue that cannot take the job: the user hears why, the window goes on.
+            app::warningBox(siLang_F_RDemonstrativoFreteCompraMateriaPrima->text(QStringLiteral("Não foi possível imprimir: %1"))
+                                .arg(QString::fromUtf8(e.what())));
         }
     }
 }
@@ -514,6 +516,8 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::printReport() {
         if (!PrinterSetup(printer)) return;
     } else {
         QPrintDialog dialog(&printer, this);
+        // The page count is known once printed: any range may be asked for, as the preview offers.
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
         if (app::execHoldingKeys(dialog) != QDialog::Accepted) return;
     }
     imprime(printer, ppReport->ppReport());

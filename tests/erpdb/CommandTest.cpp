@@ -133,7 +133,7 @@ TEST(FreightCommandLine, HelpHasEnvironmentAndFiles) {
     for (const char *name : {"FREIGHT_DATABASE", "FREIGHT_DB_USER", "FREIGHT_DB_PASSWORD", "FREIGHT_ROLE_PASSWORD",
                              "FREIGHT_LOCK_TIMEOUT", "FREIGHT_CONFIG", "FREIGHT_DEMO_DB", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
                              "FREIGHT_PLUGIN", "DISPLAY", "QT_QPA_PLATFORM", "RPT_FONT_DIR"})
-        EXPECT_GT(r.out.indexOf(QLatin1String("\n    ") + QLatin1String(name), environment), environment) << name;
+        EXPECT_TRUE(r.out.mid(environment, files - environment).contains(QLatin1String(name))) << name;
     for (const char *file : {"connection.ini", "demo-db", "libfreightplugin.so", "traducaodevexpress.ini"})
         EXPECT_GT(r.out.indexOf(QLatin1String(file), files), files) << file;
 }

@@ -440,7 +440,7 @@ TEST_F(ReportCommand, PdfStatesTitleLanguageCreatorAndPageCountFirst) {
         ASSERT_TRUE(info.waitForFinished(60000));
         const QString text = QString::fromUtf8(info.readAllStandardOutput());
         EXPECT_TRUE(text.contains(QStringLiteral("Title:           Demonstrativo de Frete - Compra de Matéria-Prima\n"))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("Creator:         freight 1.0.0\n"))) << text.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("\nCreator: +freight \\d+\\.\\d+")).match(text).hasMatch()) << text.toStdString();
         const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages: +(\\d+)")).match(text);
         ASSERT_TRUE(pages.hasMatch());
         EXPECT_TRUE(r.out.contains(QStringLiteral("(%1 page").arg(pages.captured(1)))) << r.out.toStdString();

@@ -404,7 +404,7 @@ TEST_F(ReportWindowTest, VisualizaShowsTheFirstPageWithTheFiltersInForce) {
     EXPECT_TRUE(f->Q_Relatorio->Active());
 }
 
-TEST_F(ReportWindowTest, ImprimePrintsToTheChosenFileAndDropsPrinterErrors) {
+TEST_F(ReportWindowTest, ImprimePrintsThePagesChosenAndTellsPrinterErrors) {
     setPeriod(erpdb::demoPeriodFirst(kDemoUntil), erpdb::demoPeriodLast(kDemoUntil));
     const QString pdf = dir->filePath(QStringLiteral("print.pdf"));
     f->PrinterSetup = [&](QPrinter &printer) {
@@ -419,8 +419,9 @@ TEST_F(ReportWindowTest, ImprimePrintsToTheChosenFileAndDropsPrinterErrors) {
     EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
     EXPECT_GT(file.size(), 2000);
     file.close();
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
 
-    // A printer that cannot start: nothing is shown, the window goes on.
+    // A printer that cannot start, a dialog that fails: the user is told, the window goes on.
     f->PrinterSetup = [&](QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir->filePath(QStringLiteral("no-such-folder/x.pdf")));
@@ -429,6 +430,8 @@ TEST_F(ReportWindowTest, ImprimePrintsToTheChosenFileAndDropsPrinterErrors) {
     f->B_Imprime->click();
     f->PrinterSetup = [](QPrinter &) -> bool { throw std::runtime_error("printer on fire"); };
     f->B_Imprime->click();
+    EXPECT_EQ(g_warnings, (QStringList{QStringLiteral("Não foi possível imprimir: The printer could not be started"),
+                                       QStringLiteral("Não foi possível imprimir: printer on fire")}));
     EXPECT_TRUE(g_errors.isEmpty()) << g_errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(f->BotaoClicado());
 }

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QString>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -24,8 +25,11 @@ void renderPage(QPainter &painter, const Page &page, double pxPerMM);
 // Sends pages to a printer already set up (dialog, copies ...): paper and orientation are set
 // from the first page; each page is drawn at the printer's resolution. Throws rpt::Error when
 // the printer cannot be started.
+// A CUPS queue that does not accept jobs, or refuses this one, throws rpt::Error with the reason.
 void printPages(QPrinter &printer, const std::vector<PagePtr> &pages);
-void printReport(QPrinter &printer, Report &report);  // generates while printing
+// Generates while printing: only the pages of the printer's range (fromPage..toPage) when it has
+// one.
+void printReport(QPrinter &printer, Report &report);
 
 // The same, one page per call, so that a window's event loop can run between pages (progress,
 // a Cancel button). The printer is started by the first page.
@@ -39,8 +43,9 @@ public:
     PrintJob(const PrintJob &) = delete;
     PrintJob &operator=(const PrintJob &) = delete;
 
-    // Prints the next page; false when there is none left (the run is then complete). Throws
-    // rpt::Error when the printer fails.
+    // Generates and prints the next page of the printer's range (fromPage..toPage when it has
+    // one; a job of given pages prints them all); false when there is no more (the run is then complete). Throws rpt::Error when the
+    // printer fails, or a CUPS queue does not accept the job or refuses it.
     bool printNextPage();
     // Stops the run: what the printer holds is thrown away.
     void abort();
@@ -49,11 +54,14 @@ public:
 
 private:
     PagePtr nextPage();
+    void finish();
 
     QPrinter &m_printer;
     std::unique_ptr<Generator> m_generator;
     std::vector<PagePtr> m_pages;
     QPainter m_painter;
+    int m_from = 1, m_to = std::numeric_limits<int>::max();  // the printer's range, 1-based
+    int m_page = 0;     // pages laid out so far
     int m_printed = 0;
     bool m_done = false;
 };

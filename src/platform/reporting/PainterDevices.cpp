@@ -1,5 +1,7 @@
 // Devices that draw through QPainter: screen preview, printer, PNG.
 #include <QBuffer>
+#include <algorithm>
+#include <limits>
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -12,6 +14,7 @@
 #include "reporting/Devices.h"
 #include "reporting/Fonts.h"
 #include "reporting/Generator.h"
+#include "reporting/PrintQueue.h"
 #include "reporting/Report.h"
 
 namespace rpt {
@@ -92,7 +95,13 @@ void printPages(QPrinter &printer, const std::vector<PagePtr> &pages) {
 }
 
 PrintJob::PrintJob(QPrinter &printer, Report &report)
-    : m_printer(printer), m_generator(std::make_unique<Generator>(report)) {}
+    : m_printer(printer), m_generator(std::make_unique<Generator>(report)) {
+    // The pages chosen in the print dialog (1-based; 0: all).
+    if (printer.fromPage() > 0) {
+        m_from = printer.fromPage();
+        if (printer.toPage() >= m_from) m_to = printer.toPage();
+    }
+}
 
 PrintJob::PrintJob(QPrinter &printer, std::vector<PagePtr> pages) : m_printer(printer), m_pages(std::move(pages)) {}
 
@@ -105,16 +114,27 @@ PrintJob::~PrintJob() {
     if (m_painter.isActive()) m_painter.end();
 }
 
+// The job is complete: handed to the printer, and for a queue, CUPS's answer heard.
+void PrintJob::finish() {
+    m_done = true;
+    if (!m_painter.isActive()) return;
+    if (!m_painter.end()) throw Error(QStringLiteral("The printer could not finish the job"));
+    checkJobTaken(m_printer);
+}
+
 bool PrintJob::printNextPage() {
     if (m_done) return false;
+    // The pages before the range are laid out (the run needs them) and not printed.
     PagePtr p = nextPage();
-    if (!p) {
-        if (m_painter.isActive()) m_painter.end();
-        m_done = true;
+    for (; p && m_page + 1 < m_from; p = nextPage()) ++m_page;
+    if (!p || m_page + 1 > m_to) {
+        finish();
         return false;
     }
+    ++m_page;
     if (m_printed == 0) {
         setupPrinter(m_printer, p->sizeMM);
+        checkQueueAccepts(m_printer);
         if (!m_painter.begin(&m_printer)) throw Error(QStringLiteral("The printer could not be started"));
     } else if (!m_printer.newPage()) {
         m_painter.end();
@@ -123,6 +143,7 @@ bool PrintJob::printNextPage() {
     }
     renderPage(m_painter, *p, m_printer.resolution() / 25.4);
     ++m_printed;
+    if (m_page >= m_to) finish();
     return true;
 }
 

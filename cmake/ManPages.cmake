@@ -1,7 +1,7 @@
 # Manual pages, made at build time from what `freight ... --help` prints, so the help and the
 # pages cannot disagree: freight(1) and one page per subcommand.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(FREIGHT_MAN_COMMANDS view report pick db "db init" "db demo" contracts)
+set(FREIGHT_MAN_COMMANDS view report pick codes db "db init" "db demo" contracts)
 set(freight_man_dir ${CMAKE_BINARY_DIR}/man/man1)
 set(freight_man_pages ${freight_man_dir}/freight.1)
 foreach(c ${FREIGHT_MAN_COMMANDS})

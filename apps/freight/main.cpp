@@ -20,9 +20,10 @@ const cli::Command kFreight{
                    "pick [--database TARGET] [--variant 1|2|5] [--result N] [--search] [--language 1|2|3] --sql STATEMENT\n"
                    "db init TARGET\n"
                    "db demo TARGET [--orders N] [--seed S] [--until YYYY-MM-DD] [--quiet]\n"
+                   "codes lines|suppliers|carriers|cities [--database TARGET] [--company N] [--language 1|2|3]\n"
                    "contracts units|dump|lookup|envelope|json-tables ..."),
     QStringLiteral("view opens the statement window as the ERP host does; report writes the statement to a PDF, "
-                   "PNG, spreadsheet or CSV file; pick asks for one row of a statement in a pick-list; db creates the ERP database, empty or with demo data; contracts "
+                   "PNG, spreadsheet or CSV file; pick asks for one row of a statement in a pick-list; codes lists the codes the filters take (lines, suppliers, carriers, cities) as CSV; db creates the ERP database, empty or with demo data; contracts "
                    "lists and prints the service contracts the plug-in carries.\n"
                    "freight COMMAND --help shows the manual of each command. Exit status: 0 success, 2 bad input or "
                    "a failure the user must act on (one line on standard error)."),
@@ -54,13 +55,14 @@ const cli::Command kFreight{
         {QStringLiteral("TERM"), QStringLiteral("Progress goes to standard error only when it is a terminal; it uses no escape sequences.")},
     },
     {
-        {QStringLiteral("$XDG_CONFIG_HOME/freight/connection.ini (~/.config/freight/connection.ini)"),
-         QStringLiteral("Section [connection], keys database, user, password, role_password, lock_timeout: the settings "
-                        "of the connection, read as the plug-in reads them; the environment wins.")},
-        {QStringLiteral("$XDG_DATA_HOME/freight/demo-db (~/.local/share/freight/demo-db)"),
-         QStringLiteral("The demo database, made on first use and brought up to today when it ends before.")},
-        {QStringLiteral("libfreightplugin.so in the library folder beside freight's (../lib)"),
-         QStringLiteral("The plug-in that view loads.")},
+        {QStringLiteral("$XDG_CONFIG_HOME/freight/connection.ini"),
+         QStringLiteral("(~/.config/freight/connection.ini without XDG_CONFIG_HOME) Section [connection], keys "
+                        "database, user, password, role_password, lock_timeout: the settings of the connection, read "
+                        "as the plug-in reads them; the environment wins.")},
+        {QStringLiteral("$XDG_DATA_HOME/freight/demo-db"),
+         QStringLiteral("(~/.local/share/freight/demo-db without XDG_DATA_HOME) The demo database, made on first use "
+                        "and brought up to today when it ends before.")},
+        {QStringLiteral("libfreightplugin.so"), QStringLiteral("The plug-in that view loads, from the library folder beside freight's.")},
         {QStringLiteral("traducaodevexpress.ini beside freight"),
          QStringLiteral("Optional translations of the controls' own texts.")},
     },
@@ -90,6 +92,7 @@ static int dispatch(const QStringList &args) {
     if (cmd == QLatin1String("view")) return runViewCommand(args.mid(1));
     if (cmd == QLatin1String("contracts")) return runContractsCommand(args.mid(1));
     if (cmd == QLatin1String("pick")) return runPickCommand(args.mid(1));
+    if (cmd == QLatin1String("codes")) return runCodesCommand(args.mid(1));
     QCommandLineParser p;
     if (const auto rc = cli::parse(p, kFreight, args)) return *rc;
     if (!cmd.isEmpty()) return cli::fail(kFreight, QStringLiteral("unknown command \"%1\"").arg(cmd));

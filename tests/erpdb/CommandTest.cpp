@@ -77,6 +77,7 @@ TEST(FreightCommandLine, HelpVersionAndUnknownOptions) {
                                     {QStringLiteral("db"), QStringLiteral("init")},
                                     {QStringLiteral("db"), QStringLiteral("demo")},
                                     {QStringLiteral("contracts")},
+                                    {QStringLiteral("codes")},
                                     {QStringLiteral("pick")}};
     for (const QStringList &cmd : commands) {
         SCOPED_TRACE(cmd.join(QLatin1Char(' ')).toStdString());

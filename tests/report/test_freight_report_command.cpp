@@ -344,6 +344,80 @@ TEST_F(ReportCommand, WindowMessagesInTheLanguageAskedForAndPlainOutput) {
     EXPECT_FALSE(shown.contains('\x1b')) << shown.constData();
 }
 
+// The codes the filters take, without a display: the window's lookup lists and order as CSV, the
+// all row in the language asked for, the current company's lines first; bad usage in one line.
+TEST_F(ReportCommand, CodesListTheLookupsAsCsv) {
+    const auto codes = [&](const QStringList &args) {
+        QProcess p;
+        p.start(QStringLiteral(FREIGHT_BINARY_DIR "/bin/freight"), QStringList{QStringLiteral("codes")} + args);
+        p.waitForFinished(120000);
+        return CommandRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    };
+    const auto lines = [](const QString &csv) { return csv.split(u'\n', Qt::SkipEmptyParts); };
+    // What the database holds, in the lookups' order (by name).
+    const auto expected = [&](const QString &sql) {
+        erpdb::installSqliteRoutines();
+        db::Database d;
+        d.setDatabaseName(QStringLiteral("Codes_Test"));
+        d.Params().setValues(QStringLiteral("SERVER NAME"), database);
+        d.Open();
+        db::Query q;
+        q.setDatabaseName(QStringLiteral("Codes_Test"));
+        q.SQL().Add(sql);
+        q.Open();
+        QStringList rows;
+        for (; !q.Eof(); q.Next()) rows << q.Fields(0).AsString() + QLatin1Char(',') + q.Fields(1).AsString();
+        return rows;
+    };
+    const struct {
+        const char *list;
+        const char *sql;
+    } lists[] = {
+        {"suppliers", "select * from (select e.codigo_entidade, e.nome from orvel_ven.entidade e where exists (select 1 from "
+                      "orvel_pec.ordem_compra_gado o where o.id_entidade_proprietario = e.id_entidade) union select 0, '<Todos>') "
+                      "x order by 2"},
+        {"carriers", "select * from (select codigo_fornecedor, razao_social from orvel_mat.fornecedor union select 0, '<Todos>') x order by 2"},
+        {"cities", "select * from (select id_cidade, descricao from orvel_fin.cidade union select 0, '<Todos>') x order by 2"},
+    };
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.list);
+        const CommandRun r = codes(withDb({l.list}));
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        const QStringList got = lines(r.out);
+        ASSERT_FALSE(got.isEmpty());
+        EXPECT_EQ(got.first(), QStringLiteral("code,name"));
+        EXPECT_EQ(got.mid(1), expected(QString::fromLatin1(l.sql)));
+    }
+    const CommandRun english = codes(withDb({"cities", "--language", "3"}));
+    EXPECT_TRUE(lines(english.out).contains(QStringLiteral("0,<All>"))) << english.out.toStdString();
+
+    for (const char *company : {"1", "2"}) {
+        const CommandRun r = codes(withDb({"lines", "--company", company}));
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QStringList got = lines(r.out);
+        ASSERT_GT(got.size(), 2);
+        EXPECT_EQ(got.first(), QStringLiteral("code,name,company,company_name"));
+        EXPECT_EQ(got.at(1).section(u',', 2, 2), QString::fromLatin1(company)) << got.at(1).toStdString();
+    }
+
+    const struct {
+        QStringList args;
+        const char *line;
+    } bad[] = {
+        {{}, "freight codes: name a list: lines, suppliers, carriers or cities\n"},
+        {{"owners"}, "freight codes: no list named \"owners\": lines, suppliers, carriers or cities\n"},
+        {{"cities", "extra"}, "freight codes: unexpected argument \"extra\"\n"},
+        {{"cities", "--language", "4"}, "freight codes: --language needs 1, 2 or 3, not \"4\"\n"},
+    };
+    for (const auto &b : bad) {
+        const CommandRun r = codes(withDb(b.args));
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(r.err, QString::fromUtf8(b.line));
+    }
+}
+
 // A text that a spreadsheet would run as a formula gets an apostrophe in front; a CSV reader
 // (Python's) gets it back with every other field as written, numbers untouched.
 TEST(ReportCommandCsv, FormulaLikeTextsAreGuardedAndNumbersStayNumbers) {

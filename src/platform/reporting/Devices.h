@@ -43,9 +43,10 @@ public:
     PrintJob(const PrintJob &) = delete;
     PrintJob &operator=(const PrintJob &) = delete;
 
-    // Generates and prints the next page of the printer's range (fromPage..toPage when it has
-    // one; a job of given pages prints them all); false when there is no more (the run is then complete). Throws rpt::Error when the
-    // printer fails, or a CUPS queue does not accept the job or refuses it.
+    // Prints the next page: of a report, the next of the printer's range (fromPage..toPage when
+    // it has one); of given pages, the next of them all. False when there is none left (the run
+    // is then complete). Throws rpt::Error when the printer fails, or a CUPS queue does not
+    // accept the job or refuses it.
     bool printNextPage();
     // Stops the run: what the printer holds is thrown away.
     void abort();

@@ -85,7 +85,9 @@ const cli::Command kCommand{
          QStringLiteral("Language of the filter captions: 1 Portuguese (default), 2 Spanish, 3 English.")},
         {{QStringLiteral("pdf")}, QStringLiteral("FILE"), QStringLiteral("Write the printed statement as a PDF file; - for standard output.")},
         {{QStringLiteral("xlsx")}, QStringLiteral("FILE"), QStringLiteral("Write the statement's rows as a spreadsheet; - for standard output.")},
-        {{QStringLiteral("csv")}, QStringLiteral("FILE"), QStringLiteral("Write the statement's rows as CSV; - for standard output.")},
+        {{QStringLiteral("csv")}, QStringLiteral("FILE"), QStringLiteral("Write the statement's rows as CSV; - for standard output. A text that begins with =, +, -, @, "
+                        "a tab or a carriage return gets an apostrophe in front, so that a spreadsheet shows it as text "
+                        "instead of running it as a formula; numbers and dates are written as they are.")},
         {{QStringLiteral("quiet")}, {}, QStringLiteral("No progress on standard error (shown only when it is a terminal).")},
         {{QStringLiteral("png")}, QStringLiteral("DIR"),
          QStringLiteral("Write each printed page as page-0001.png, page-0002.png ... (150 dpi) into DIR, made when missing.")},

@@ -494,6 +494,11 @@ TEST(ReportCommandCsv, FormulaLikeTextsAreGuardedAndNumbersStayNumbers) {
         if (!number) row.at(value).toString().toDouble(&number);
         EXPECT_TRUE(number) << row.at(value).toString().toStdString();
     }
+    QProcess help;
+    help.start(QStringLiteral(FREIGHT_BINARY_DIR "/bin/freight"), {QStringLiteral("report"), QStringLiteral("--help")});
+    help.waitForFinished(60000);
+    EXPECT_TRUE(QString::fromUtf8(help.readAllStandardOutput()).simplified().contains(
+        QStringLiteral("A text that begins with =, +, -, @, a tab or a carriage return gets an apostrophe in front")));
     for (const QString &name : names) {
         const bool risky = QStringLiteral("=+-@\t\r").contains(name.at(0));
         SCOPED_TRACE(name.toStdString());

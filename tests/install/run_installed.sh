@@ -48,7 +48,7 @@ for page in "${pages[@]}"; do
   grep -q '^NAME' "$WORK/page.txt" && grep -q '^OPTIONS' "$WORK/page.txt" || fail "$page lacks NAME or OPTIONS"
 done
 # ... and says what --help says: every option of each command's help is on its page.
-for cmd in "" view report pick db "db init" "db demo" contracts; do
+for cmd in "" view report pick codes db "db init" "db demo" contracts; do
   page=$P/share/man/man1/$(echo "freight $cmd" | sed 's/ *$//; s/ /-/g').1
   # shellcheck disable=SC2086
   "$freight" $cmd --help | sed -n 's/^    \(-[^ ]*\).*/\1/p' | tr -d ',' >"$WORK/options"

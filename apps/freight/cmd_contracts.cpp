@@ -148,8 +148,8 @@ QJsonObject paramInfoJson(const soap::ParamEntry &p) {
     QJsonObject o;
     o.insert(QStringLiteral("name"), p.name);
     o.insert(QStringLiteral("externalName"), p.externalName);
-    o.insert(QStringLiteral("attributes"), p.attributes);
-    o.insert(QStringLiteral("parsedAttributes"), attributes(p.parsed));
+    o.insert(QStringLiteral("attributes"), p.attributeText());
+    o.insert(QStringLiteral("parsedAttributes"), attributes(p.attributes.list()));
     o.insert(QStringLiteral("flags"), flagNames(p.flags));
     o.insert(QStringLiteral("flagBits"), qint64(p.flags));
     return o;
@@ -187,8 +187,8 @@ QJsonObject interfaceJson(const soap::InterfaceInfo &info) {
         if (me && me->hasInfo) {
             QJsonObject mi;
             mi.insert(QStringLiteral("externalName"), me->externalName);
-            mi.insert(QStringLiteral("attributes"), me->attributes);
-            mi.insert(QStringLiteral("parsedAttributes"), attributes(me->parsed));
+            mi.insert(QStringLiteral("attributes"), me->attributeText());
+            mi.insert(QStringLiteral("parsedAttributes"), attributes(me->attributes.list()));
             mi.insert(QStringLiteral("flags"), flagNames(me->flags));
             mi.insert(QStringLiteral("flagBits"), qint64(me->flags));
             jo.insert(QStringLiteral("methodInfo"), mi);
@@ -226,8 +226,8 @@ QJsonObject typeJson(const soap::TypeInfo &t) {
         for (const auto &p : e->propNames) {
             QJsonObject po;
             po.insert(QStringLiteral("member"), p.member);
-            po.insert(QStringLiteral("externalName"), p.externalName);
-            po.insert(QStringLiteral("parsedAttributes"), attributes(soap::parseAttributeString(p.externalName)));
+            po.insert(QStringLiteral("externalName"), p.attributeText());
+            po.insert(QStringLiteral("parsedAttributes"), attributes(p.attributes()));
             props.append(po);
         }
         o.insert(QStringLiteral("externalPropNames"), props);

@@ -300,8 +300,8 @@ TEST_F(CargoContracts, ParameterRegistrationsFollowTheEndpointPattern) {
         ASSERT_EQ(pe != nullptr, r.registered);
         if (!pe) continue;
         EXPECT_EQ(pe->flags, r.flags);
-        EXPECT_EQ(soap::attributeValue(pe->parsed, u"Namespace"_s), nsOf(r.ns));
-        EXPECT_EQ(soap::attributeValue(pe->parsed, u"ArrayItemName"_s), u8(r.item));
+        EXPECT_EQ(pe->attributes.ns.value_or(QString()), nsOf(r.ns));
+        EXPECT_EQ(pe->attributes.itemName.value_or(QString()), u8(r.item));
     }
 }
 
@@ -317,7 +317,7 @@ TEST_F(CargoContracts, EveryOperationReturnsItsEnvelopeAsOperationResult) {
             SCOPED_TRACE(op.name);
             const soap::MethodEntry *me = ie->method(u8(op.name));
             ASSERT_NE(me, nullptr);
-            EXPECT_EQ(soap::attributeValue(me->parsed, u"ReturnName"_s), u8(op.name) + u"Result"_s);
+            EXPECT_EQ(me->attributes.returnName.value_or(QString()), u8(op.name) + u"Result"_s);
             EXPECT_EQ(me->flags, quint32(soap::IS_OPTN | soap::IS_NLBL));
             ASSERT_TRUE(op.hasResult);
             EXPECT_EQ(soap::expandSettings(op.result.type->ns), nsOf("dc:SGT.WebService"));

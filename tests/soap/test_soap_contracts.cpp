@@ -103,13 +103,13 @@ TEST(Units, InterfacesAreRegisteredAsTheServicesSpeak) {
     }
     const soap::InterfaceEntry *pam = soap::InvRegistry().find(u"WSTransacional"_s);
     const soap::MethodEntry *exec = pam->method(u"execute"_s);
-    EXPECT_EQ(exec->attributes, u"[ReturnName=\"return\"]"_s);
+    EXPECT_EQ(exec->attributeText(), u"[ReturnName=\"return\"]"_s);
     EXPECT_EQ(exec->flags, soap::IS_OPTN | soap::IS_UNQL);
     ASSERT_EQ(exec->params.size(), 2u);
     EXPECT_EQ(exec->params[0].name, u"arg0"_s);
     EXPECT_EQ(exec->params[0].flags, quint32(soap::IS_UNQL));
     EXPECT_EQ(exec->params[1].name, u"return"_s);
-    EXPECT_EQ(exec->params[1].attributes, u"[ArrayItemName=\"fields\"]"_s);
+    EXPECT_EQ(exec->params[1].attributeText(), u"[ArrayItemName=\"fields\"]"_s);
 
     // Type registrations: the registered name is the class name, the external name only when
     // the two differ; item names of list members follow their class.

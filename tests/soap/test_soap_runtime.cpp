@@ -654,6 +654,39 @@ TEST(AttributeStrings, ParseTheRegistrationsFormAndRefuseTheRest) {
     EXPECT_EQ(soap::makeAttributeString(a), u"[Namespace=\"http://x/y\", ArrayItemName=\"Pedido\"]"_s);
 }
 
+// Attributes are registered as fields: one the text form cannot carry fails when it is
+// registered, and lookups read what was stored.
+TEST(AttributeStrings, MalformedRegistrationsFailWhenRegistered) {
+    static const soap::InterfaceInfo intf = {"IProbe", "urn:probe", "UTF-8", "", false, nullptr, 0};
+    static const soap::TypeInfo type = {soap::TypeKind::Class, "TProbe", "TProbe", "urn:probe", nullptr, nullptr, 0,
+                                        soap::Kind::Any, nullptr, nullptr, 0, nullptr};
+    static const soap::TypeInfo unregistered = {soap::TypeKind::Class, "TOther", "TOther", "urn:probe", nullptr,
+                                                nullptr, 0, soap::Kind::Any, nullptr, nullptr, 0, nullptr};
+    soap::InvokableRegistry &inv = soap::InvRegistry();
+    soap::RemotableRegistry &rem = soap::RemTypeRegistry();
+    inv.RegisterInterface(intf, u"urn:probe"_s, u"UTF-8"_s);
+    rem.RegisterXSClass(type, u"urn:probe"_s, u"TProbe"_s, {});
+    const QString quoted = u"a\"b"_s;
+    EXPECT_THROW(inv.RegisterMethodInfo(intf, u"m"_s, {}, {quoted}, 0), soap::Error);
+    EXPECT_THROW(inv.RegisterParamInfo(intf, u"m"_s, u"p"_s, {}, {quoted, std::nullopt}, 0), soap::Error);
+    EXPECT_THROW(inv.RegisterParamInfo(intf, u"m"_s, u"p"_s, {}, {std::nullopt, quoted}, 0), soap::Error);
+    EXPECT_THROW(rem.RegisterExternalPropName(type, u"items"_s, quoted), soap::Error);
+    EXPECT_THROW(rem.RegisterExternalPropName(type, u"items"_s, {}), soap::Error);
+    EXPECT_THROW(rem.RegisterExternalPropName(type, {}, u"Item"_s), soap::Error);
+    EXPECT_THROW(rem.RegisterExternalPropName(unregistered, u"items"_s, u"Item"_s), soap::Error);
+    const soap::InterfaceEntry *e = inv.find(intf);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->method(u"m"_s), nullptr);  // nothing half-registered
+    EXPECT_TRUE(rem.find(type)->propNames.empty());
+
+    inv.RegisterParamInfo(intf, u"m"_s, u"p"_s, {}, {u"urn:x"_s, u"Item"_s}, 0);
+    rem.RegisterExternalPropName(type, u"items"_s, u"Item"_s);
+    EXPECT_EQ(e->method(u"m"_s)->param(u"p"_s)->attributeText(), u"[Namespace=\"urn:x\", ArrayItemName=\"Item\"]"_s);
+    EXPECT_EQ(rem.find(type)->itemName(u"items"_s), u"Item"_s);
+    EXPECT_EQ(rem.find(type)->itemName(u"other"_s), QString());
+    soap::freeRegistries();
+}
+
 TEST(Lifecycle, UnloadFreesEverythingAndALaterLoadRegistersAfresh) {
     EXPECT_FALSE(soap::registriesExist());
     contracts::initializeUnits();

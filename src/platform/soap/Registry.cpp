@@ -95,7 +95,7 @@ QString expandSettings(const char *text) {
 // ------------------------------------------------------------------ attribute strings
 
 namespace {
-constexpr int kMaxAttributeString = 64 * 1024;
+constexpr qsizetype kMaxAttributeString = 64 * 1024;
 }
 
 std::vector<Attribute> parseAttributeString(const QString &text) {
@@ -151,6 +151,36 @@ QString makeAttributeString(const std::vector<Attribute> &attrs) {
     QStringList parts;
     for (const auto &a : attrs) parts << a.key + QStringLiteral("=\"") + a.value + u'"';
     return u'[' + parts.join(QStringLiteral(", ")) + u']';
+}
+
+namespace {
+
+// The text form has no escapes: a value with a quote could not be shown or read back.
+void checkAttributeValue(const char *key, const std::optional<QString> &value) {
+    if (!value) return;
+    if (value->size() > kMaxAttributeString)
+        throw Error(QStringLiteral("attribute %1: value too long").arg(QLatin1String(key)));
+    if (value->contains(u'"'))
+        throw Error(QStringLiteral("attribute %1: value holds a quote: %2").arg(QLatin1String(key), *value));
+}
+
+void addAttribute(std::vector<Attribute> &out, const char *key, const std::optional<QString> &value) {
+    if (value) out.push_back({QLatin1String(key), *value});
+}
+
+}  // namespace
+
+std::vector<Attribute> ParamAttributes::list() const {
+    std::vector<Attribute> out;
+    addAttribute(out, "Namespace", ns);
+    addAttribute(out, "ArrayItemName", itemName);
+    return out;
+}
+
+std::vector<Attribute> MethodAttributes::list() const {
+    std::vector<Attribute> out;
+    addAttribute(out, "ReturnName", returnName);
+    return out;
 }
 
 // ------------------------------------------------------------------ invokable registry
@@ -218,20 +248,21 @@ void InvokableRegistry::RegisterInvokeOptions(const InterfaceInfo &intf, InvokeO
 }
 
 void InvokableRegistry::RegisterMethodInfo(const InterfaceInfo &intf, const QString &method, const QString &extName,
-                                           const QString &attributes, quint32 flags) {
-    auto parsed = parseAttributeString(attributes);
+                                           const MethodAttributes &attributes, quint32 flags) {
+    checkAttributeValue("ReturnName", attributes.returnName);
     std::lock_guard<std::mutex> g(m_lock);
     MethodEntry &m = methodFor(*entryFor(intf), method);
     m.externalName = extName;
     m.attributes = attributes;
-    m.parsed = std::move(parsed);
     m.flags = flags;
     m.hasInfo = true;
 }
 
 void InvokableRegistry::RegisterParamInfo(const InterfaceInfo &intf, const QString &method, const QString &param,
-                                          const QString &extName, const QString &attributes, quint32 flags) {
-    auto parsed = parseAttributeString(attributes);
+                                          const QString &extName, const ParamAttributes &attributes,
+                                          quint32 flags) {
+    checkAttributeValue("Namespace", attributes.ns);
+    checkAttributeValue("ArrayItemName", attributes.itemName);
     std::lock_guard<std::mutex> g(m_lock);
     MethodEntry &m = methodFor(*entryFor(intf), method);
     for (const auto &p : m.params)
@@ -240,7 +271,6 @@ void InvokableRegistry::RegisterParamInfo(const InterfaceInfo &intf, const QStri
     p.name = param;
     p.externalName = extName;
     p.attributes = attributes;
-    p.parsed = std::move(parsed);
     p.flags = flags;
     m.params.push_back(std::move(p));
 }
@@ -267,15 +297,13 @@ std::vector<const InterfaceEntry *> InvokableRegistry::entries() const {
 
 // ------------------------------------------------------------------ remotable registry
 
+std::vector<Attribute> TypeEntry::PropName::attributes() const {
+    return {{QStringLiteral("ArrayItemName"), itemName}};
+}
+
 QString TypeEntry::itemName(const QString &member) const {
-    for (const auto &p : propNames) {
-        if (p.member != member) continue;
-        try {
-            return attributeValue(parseAttributeString(p.externalName), QStringLiteral("ArrayItemName"));
-        } catch (const Error &) {
-            return {};
-        }
-    }
+    for (const auto &p : propNames)
+        if (p.member == member) return p.itemName;
     return {};
 }
 
@@ -312,14 +340,19 @@ void RemotableRegistry::RegisterXSInfo(const TypeInfo &type, const QString &ns, 
     add(type, TypeEntry::Via::XSInfo, ns, name, extName, false, MultiRef::Default, false);
 }
 
-void RemotableRegistry::RegisterExternalPropName(const TypeInfo &type, const QString &member, const QString &extName) {
+void RemotableRegistry::RegisterExternalPropName(const TypeInfo &type, const QString &member,
+                                                 const QString &itemName) {
+    const QString typeName = QString::fromUtf8(type.name);
+    if (member.isEmpty()) throw Error(QStringLiteral("type %1: a renamed member without a name").arg(typeName));
+    if (itemName.isEmpty())
+        throw Error(QStringLiteral("type %1, member %2: no item name").arg(typeName, member));
+    checkAttributeValue("ArrayItemName", itemName);
     std::lock_guard<std::mutex> g(m_lock);
     auto it = m_byInfo.find(&type);
-    if (it == m_byInfo.end())
-        throw Error(QStringLiteral("type %1 is not registered").arg(QString::fromUtf8(type.name)));
+    if (it == m_byInfo.end()) throw Error(QStringLiteral("type %1 is not registered").arg(typeName));
     for (const auto &p : it->second->propNames)
         if (p.member == member) return;
-    it->second->propNames.push_back({member, extName});
+    it->second->propNames.push_back({member, itemName});
 }
 
 const TypeEntry *RemotableRegistry::lookup(const QString &ns, const QString &xmlName) const {
@@ -423,11 +456,11 @@ void freeRegistries() {
 
 // ------------------------------------------------------------------ unit registration
 
-static QString paramAttributes(const ParamDesc &p) {
-    std::vector<Attribute> a;
-    if (p.ns) a.push_back({QStringLiteral("Namespace"), expandSettings(p.ns)});
-    if (p.itemName) a.push_back({QStringLiteral("ArrayItemName"), QString::fromUtf8(p.itemName)});
-    return makeAttributeString(a);
+static ParamAttributes paramAttributes(const ParamDesc &p) {
+    ParamAttributes a;
+    if (p.ns) a.ns = expandSettings(p.ns);
+    if (p.itemName) a.itemName = QString::fromUtf8(p.itemName);
+    return a;
 }
 
 void registerUnit(const UnitInfo &unit) {
@@ -445,8 +478,8 @@ void registerUnit(const UnitInfo &unit) {
             const OperationDesc &op = intf.operations[o];
             const QString name = QString::fromUtf8(op.name);
             if (op.hasInfo) {
-                const QString attrs = makeAttributeString(
-                    {{QStringLiteral("ReturnName"), QString::fromUtf8(op.returnName ? op.returnName : "")}});
+                MethodAttributes attrs;
+                attrs.returnName = QString::fromUtf8(op.returnName ? op.returnName : "");
                 inv.RegisterMethodInfo(intf, name, {}, attrs, op.flags);
             }
             for (int p = 0; p < op.paramCount; ++p) {
@@ -469,9 +502,8 @@ void registerUnit(const UnitInfo &unit) {
         if (t.typeKind == TypeKind::Class) rem.RegisterXSClass(t, ns, name, ext, false, MultiRef::Default);
         else rem.RegisterXSInfo(t, ns, name, ext);
         for (int k = 0; k < r.renameCount; ++k)
-            rem.RegisterExternalPropName(
-                t, QString::fromUtf8(r.renames[k].member),
-                makeAttributeString({{QStringLiteral("ArrayItemName"), QString::fromUtf8(r.renames[k].itemName)}}));
+            rem.RegisterExternalPropName(t, QString::fromUtf8(r.renames[k].member),
+                                         QString::fromUtf8(r.renames[k].itemName));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +24,7 @@ QStringList settingNames();
 QString expandSettings(const char *text);
 
 // ---- attribute strings: [Key="value", Key2="value"]
+// The registries keep attributes as fields; the text form is only for showing them.
 struct Attribute {
     QString key;
     QString value;
@@ -35,19 +37,34 @@ QString makeAttributeString(const std::vector<Attribute> &attrs);
 enum class InvokeOption { ioDefault, ioDocument };
 enum class MultiRef { Default, True, False };
 
+// A parameter's attributes: an unset field is not registered at all.
+struct ParamAttributes {
+    std::optional<QString> ns;        // Namespace
+    std::optional<QString> itemName;  // ArrayItemName
+    std::vector<Attribute> list() const;
+};
+
+// A method's attributes.
+struct MethodAttributes {
+    std::optional<QString> returnName;  // ReturnName
+    std::vector<Attribute> list() const;
+};
+
 struct ParamEntry {
-    QString name, externalName, attributes;
-    std::vector<Attribute> parsed;
+    QString name, externalName;
+    ParamAttributes attributes;
     quint32 flags = 0;
+    QString attributeText() const { return makeAttributeString(attributes.list()); }
 };
 
 struct MethodEntry {
-    QString name, externalName, attributes;
-    std::vector<Attribute> parsed;
+    QString name, externalName;
+    MethodAttributes attributes;
     quint32 flags = 0;
     bool hasInfo = false;
     std::vector<ParamEntry> params;
     const ParamEntry *param(const QString &name) const;
+    QString attributeText() const { return makeAttributeString(attributes.list()); }
 };
 
 struct InterfaceEntry {
@@ -69,10 +86,11 @@ public:
                            const QString &doc = {}, const QString &extName = {});
     void RegisterDefaultSOAPAction(const InterfaceInfo &intf, const QString &action);
     void RegisterInvokeOptions(const InterfaceInfo &intf, InvokeOption option);
+    // Both throw soap::Error on an attribute the text form cannot carry.
     void RegisterMethodInfo(const InterfaceInfo &intf, const QString &method, const QString &extName,
-                            const QString &attributes, quint32 flags);
+                            const MethodAttributes &attributes, quint32 flags);
     void RegisterParamInfo(const InterfaceInfo &intf, const QString &method, const QString &param,
-                           const QString &extName, const QString &attributes, quint32 flags);
+                           const QString &extName, const ParamAttributes &attributes, quint32 flags);
 
     const InterfaceEntry *find(const InterfaceInfo &intf) const;
     const InterfaceEntry *find(const QString &name) const;  // first of that name
@@ -95,7 +113,9 @@ struct TypeEntry {
     MultiRef multiRef = MultiRef::Default;
     bool builtin = false;
     struct PropName {
-        QString member, externalName;
+        QString member, itemName;  // itemName: the member's ArrayItemName
+        std::vector<Attribute> attributes() const;
+        QString attributeText() const { return makeAttributeString(attributes()); }
     };
     std::vector<PropName> propNames;
     QString xmlName() const { return externalName.isEmpty() ? name : externalName; }
@@ -108,7 +128,9 @@ public:
     void RegisterXSClass(const TypeInfo &cls, const QString &ns, const QString &name, const QString &extName,
                          bool scalar = false, MultiRef multiRef = MultiRef::Default);
     void RegisterXSInfo(const TypeInfo &type, const QString &ns, const QString &name, const QString &extName);
-    void RegisterExternalPropName(const TypeInfo &type, const QString &member, const QString &extName);
+    // Throws soap::Error on an unregistered type, an empty member or item name, or an item name
+    // the text form cannot carry.
+    void RegisterExternalPropName(const TypeInfo &type, const QString &member, const QString &itemName);
 
     // The first entry registered with this namespace and XML name.
     const TypeEntry *lookup(const QString &ns, const QString &xmlName) const;

@@ -735,7 +735,7 @@ static const OperationDesc &findOperation(const InterfaceInfo &intf, const QStri
 
 static QString returnNameOf(const InterfaceInfo &intf, const OperationDesc &op, const MethodEntry *me) {
     if (me && me->hasInfo) {
-        const QString n = attributeValue(me->parsed, QStringLiteral("ReturnName"));
+        const QString n = me->attributes.returnName.value_or(QString());
         if (!n.isEmpty()) return n;
     }
     if (op.returnName) return u8(op.returnName);
@@ -754,7 +754,7 @@ std::unique_ptr<OperationMessage> makeMessage(const InterfaceInfo &intf, const Q
         if (me)
             if (const ParamEntry *pe = me->param(name)) {
                 flags = pe->flags;
-                item = attributeValue(pe->parsed, QStringLiteral("ArrayItemName"));
+                item = pe->attributes.itemName.value_or(QString());
             }
         if (!document) flags |= IS_UNQL;  // rpc: parameter elements carry no namespace
         shape->names.push_back(name.toUtf8());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
@@ -137,7 +139,7 @@ int main(int argc, char **argv) {
     setenv("LC_ALL", "C", 1);
     QApplication qapp(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    int rc = RUN_ALL_TESTS();
+    int rc = freight_test::runAllTests();
     ModuleApplication::destroyInstance();
     return rc;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
@@ -23,5 +25,5 @@ TEST(ModuleApplication, CreatesAndReleasesItsOwnApplication) {
 
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

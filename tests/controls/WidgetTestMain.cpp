@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 int main(int argc, char **argv) {
     qputenv("LC_ALL", "pt_BR.UTF-8");
     QApplication qapp(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

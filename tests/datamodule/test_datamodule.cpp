@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -274,8 +276,10 @@ TEST_P(DataModule, AdoptedHandleRunsNoConnectStatement) {
         EXPECT_EQ(PQstatus(raw.pg), CONNECTION_OK);
 }
 
-TEST_P(DataModule, ValorDoCampoWithoutConditionIsOneLine) {
-    if (GetParam() != Kind::SQLite) GTEST_SKIP() << "statements are traced on SQLite";
+// Statements are traced on SQLite only, so this case runs there alone.
+class DataModuleSqlite : public DataModule {};
+
+TEST_P(DataModuleSqlite, ValorDoCampoWithoutConditionIsOneLine) {
     RawConnection raw(Kind::SQLite, target);
     dm->Database1->setHandle(raw.handle());
     ValorDoCampo("ORVEL_FIN.CIDADE", "DESCRICAO", "ID_CIDADE", {}, 10.0);
@@ -294,6 +298,8 @@ TEST_P(DataModule, DatabaseErrorsReachTheCaller) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, DataModule, ::testing::Values(Kind::SQLite, Kind::PostgreSQL),
                          [](const auto &info) { return info.param == Kind::SQLite ? "SQLite" : "PostgreSQL"; });
+INSTANTIATE_TEST_SUITE_P(Backends, DataModuleSqlite, ::testing::Values(Kind::SQLite),
+                         [](const auto &) { return "SQLite"; });
 
 TEST(DataModuleDesign, NamesParametersAndDispatcher) {
     QTemporaryDir dir;
@@ -398,5 +404,5 @@ int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     erpdb::installSqliteRoutines();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

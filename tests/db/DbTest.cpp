@@ -462,9 +462,9 @@ TEST_P(DbTest, ConnectErrorNamesTargetButNeverThePassword) {
     EXPECT_FALSE(other.Connected());
 }
 
+#ifdef FREIGHT_DB_TEST_POSTGRES  // PostgreSQL only
 // The server's own texts echo a database name that is itself a connection string.
 TEST_P(DbTest, ServerMessagesNeverShowASecretNestedInTheTarget) {
-    if (!pg()) GTEST_SKIP() << "PostgreSQL only";
     const QString nested[] = {QStringLiteral(" dbname='postgresql://pwuser:Sekret99@/erp'"),
                               QStringLiteral(" dbname='host=x password=Sekret99 dbname=erp'")};
     for (const QString &n : nested) {
@@ -481,11 +481,12 @@ TEST_P(DbTest, ServerMessagesNeverShowASecretNestedInTheTarget) {
         }
     }
 }
+#endif
 
+#ifdef FREIGHT_DB_TEST_POSTGRES  // PostgreSQL only
 // The server's notices never reach standard error; a warning that comes before the link breaks
 // is told within the one-line failure.
 TEST_P(DbTest, ServerNoticesStayOffStandardErrorAndExplainTheFailure) {
-    if (!pg()) GTEST_SKIP() << "PostgreSQL only";
     QTemporaryFile captured;
     ASSERT_TRUE(captured.open());
     fflush(stderr);
@@ -507,6 +508,7 @@ TEST_P(DbTest, ServerNoticesStayOffStandardErrorAndExplainTheFailure) {
     EXPECT_FALSE(failure.contains(QStringLiteral("mind the gap"))) << failure.toStdString();
     EXPECT_FALSE(failure.contains(QLatin1Char('\n'))) << failure.toStdString();
 }
+#endif
 
 // ---- connection ownership ----
 
@@ -595,18 +597,19 @@ TEST_P(DbTest, AdoptsHostHandleAndLetsGoWithoutClosingIt) {
     }
 }
 
+#ifdef FREIGHT_DB_TEST_POSTGRES  // PostgreSQL only
 TEST_P(DbTest, PostgresBooleansReadAsNumbers) {
-    if (!pg()) GTEST_SKIP() << "SQLite has no boolean type";
     auto q = open(QStringLiteral("SELECT true AS t, false AS f, NULL::boolean AS n"));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(q->Fields(i).DataType(), FieldType::Integer) << i;
     EXPECT_EQ(q->Fields(0).AsVariant(), QVariant(qint64(1)));
     EXPECT_EQ(q->Fields(1).AsVariant(), QVariant(qint64(0)));
     EXPECT_TRUE(q->Fields(2).IsNull());
 }
+#endif
 
+#ifdef FREIGHT_DB_TEST_POSTGRES  // PostgreSQL only
 // A host connection whose text or dates would be misread is refused with the reason.
 TEST_P(DbTest, AdoptedPostgresConnectionWithForeignSettingsIsRefused) {
-    if (!pg()) GTEST_SKIP() << "PostgreSQL session settings";
     struct Case {
         const char *setting;
         const char *named;  // in the refusal
@@ -638,6 +641,7 @@ TEST_P(DbTest, AdoptedPostgresConnectionWithForeignSettingsIsRefused) {
     m_db->setHandle(nullptr);
     PQfinish(conn);
 }
+#endif
 
 TEST_P(DbTest, DatabaseIsFoundByNameInAnyCase) {
     EXPECT_EQ(db::Database::find(QStringLiteral("data_base")), m_db.get());

@@ -1,6 +1,8 @@
 // The error dialog and the accounting inconsistency listing on a small SQLite ERP database.
 
 #include <gtest/gtest.h>
+
+#include "TestRun.h"
 #include <sqlite3.h>
 
 #include <QAbstractItemModel>
@@ -544,5 +546,5 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     erpdb::installSqliteRoutines();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -79,5 +81,5 @@ TEST(ErrorsOnPostgres, WordingAndAccountingBranch) {
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -258,5 +260,5 @@ TEST_F(ControlsTextTest, FileBesideTheExecutable) {
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

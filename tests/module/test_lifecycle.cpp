@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include "app/ModuleApplication.h"
 #include "datamodule/U_Datamodule_Library.h"
 #include "errors/U_Erro.h"
@@ -45,5 +47,5 @@ int main(int argc, char **argv)
 {
     QApplication qapp(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

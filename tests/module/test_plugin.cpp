@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -158,5 +160,5 @@ TEST(PluginExports, OnlyTheEntriesAreExported) {
 
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include "NoDisplay.h"
 #include "erpdb/ErpDb.h"
 
@@ -113,5 +115,5 @@ TEST_F(PickCommand, WithoutADisplayFailsWithOneLine) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

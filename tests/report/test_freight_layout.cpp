@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include <QDate>
 #include <QFile>
 #include <QGuiApplication>
@@ -227,11 +229,14 @@ TEST_F(FreightLayout, LongTextsAreCutToTheirColumn) {
     rows.addRow(row(QDate(2024, 3, 1), 100, true, 5001,
                     QStringLiteral("Leônidas Caetano Saldanha Assunção Transportes Rodoviários de Cargas ME"), qlonglong(1), 1));
     const auto out = run(rows);
+    int seen = 0;
     for (auto *t : texts(*out.pages[0]))
         if (t->text.startsWith(QStringLiteral("Leônidas"))) {
+            ++seen;
             EXPECT_LE(t->width, 45.0 + 1e-6);
             EXPECT_GT(t->width, 40.0);
         }
+    EXPECT_EQ(seen, 1);  // clipped to its box, never emptied
 }
 
 TEST_F(FreightLayout, GroupFootersAndGrandTotalAddUp) {
@@ -340,13 +345,13 @@ rpt::MemoryRowSource readAnchorCsv(const QString &file) {
 }
 
 TEST_F(FreightLayout, SharedSyntheticRowsGiveTheKnownPagesTextsAndTotals) {
-    const QString script = QStringLiteral(FREIGHT_SOURCE_DIR "/../shared/bench/anchors/gen_rows.py");
-    if (!QFile::exists(script)) GTEST_SKIP() << "no shared bench rows generator beside the sources";
+    const QString script = QStringLiteral(FREIGHT_SOURCE_DIR "/tests/report/gen_rows.py");
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("rows.csv"));
     QProcess py;
     py.start(QStringLiteral("python3"), {script, QStringLiteral("10000"), QStringLiteral("42"), csv});
-    if (!py.waitForFinished(60000) || py.exitCode() != 0) GTEST_SKIP() << "python3 could not generate the rows";
+    ASSERT_TRUE(py.waitForFinished(60000)) << "python3 did not finish generating the rows";
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     auto rows = readAnchorCsv(csv);
     ASSERT_EQ(rows.rowCount(), 10000);
 
@@ -364,5 +369,5 @@ TEST_F(FreightLayout, SharedSyntheticRowsGiveTheKnownPagesTextsAndTotals) {
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);  // fonts and images
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

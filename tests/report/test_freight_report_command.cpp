@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -542,5 +544,5 @@ TEST_F(ReportCommand, PdfStatesTitleLanguageCreatorAndPageCountFirst) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

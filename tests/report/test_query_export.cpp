@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -373,5 +375,5 @@ TEST_F(QueryExport, FailuresLeaveNoPartialFile) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

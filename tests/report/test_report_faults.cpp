@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +19,7 @@
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <libpq-fe.h>
 #include <poll.h>
 #include <cstdlib>
@@ -384,8 +387,30 @@ TEST_F(ReportFaults, KilledRunsStagingIsRemovedByTheNextRun) {
 
 #ifdef FREIGHT_FAULTS_POSTGRES
 
-// The server ends the report's session mid-stream: a message, exit code 2, and an earlier output
-// left as it was.
+// How many sessions on the test database, other than this one, meet `condition`; polled until
+// `wanted` says yes or the time is up.
+bool waitForSessions(const PgTestDb &db, const char *condition, const std::function<bool(int)> &wanted) {
+    PGconn *c = PQconnectdb(db.adminConninfo().toUtf8().constData());
+    const QByteArray sql = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1' "
+                                          "AND pid <> pg_backend_pid() AND %2")
+                               .arg(db.name(), QString::fromLatin1(condition))
+                               .toUtf8();
+    bool met = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (PQstatus(c) == CONNECTION_OK && !met && clock.elapsed() < 60000) {
+        PGresult *r = PQexec(c, sql.constData());
+        met = PQresultStatus(r) == PGRES_TUPLES_OK && wanted(atoi(PQgetvalue(r, 0, 0)));
+        PQclear(r);
+        if (!met) QThread::msleep(20);
+    }
+    PQfinish(c);
+    return met;
+}
+
+// The server ends the report's session while it still has rows to send: a message, exit code 2,
+// and an earlier output left as it was. The run is held stopped until the server is blocked
+// sending rows and the session is gone, so the drop surely comes before the last row.
 TEST_F(ReportFaults, ServerDroppingTheSessionMidStream) {
     for (const Format &f : kFormats) {
         if (QByteArray(f.option) == "--png") continue;
@@ -394,17 +419,19 @@ TEST_F(ReportFaults, ServerDroppingTheSessionMidStream) {
         Watch watch(work.path());
         Child c(work.path(), {report({QString::fromUtf8(f.option), out})});
         ASSERT_TRUE(watch.waitFor(QStringLiteral(".") + QString::fromUtf8(f.file) + QLatin1Char('.'), c)) << c.wait().err.toStdString();
+        c.signal(SIGSTOP);
+        ASSERT_TRUE(waitForSessions(*pg, "wait_event = 'ClientWrite'", [](int n) { return n > 0; }))
+            << f.option << ": the server is not sending rows to the stopped run";
         pg->admin(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1' "
                                  "AND pid <> pg_backend_pid()")
                       .arg(pg->name()));
+        ASSERT_TRUE(waitForSessions(*pg, "true", [](int n) { return n == 0; })) << f.option << ": the session stayed";
+        c.signal(SIGCONT);
         const Outcome r = c.wait();
-        if (r.exitCode == 0) {  // the rows had all arrived already: a whole, new file
-            EXPECT_NE(readAll(out), QByteArray("earlier output")) << f.option;
-        } else {
-            EXPECT_EQ(r.exitCode, 2) << f.option << " signal " << r.signal << ": " << r.err.toStdString();
-            EXPECT_FALSE(r.err.trimmed().isEmpty()) << f.option;
-            EXPECT_EQ(readAll(out), QByteArray("earlier output")) << f.option;
-        }
+        EXPECT_EQ(r.signal, 0) << f.option;
+        EXPECT_EQ(r.exitCode, 2) << f.option << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.trimmed().isEmpty()) << f.option;
+        EXPECT_EQ(readAll(out), QByteArray("earlier output")) << f.option;
         EXPECT_TRUE(hiddenEntries(work.path()).isEmpty()) << f.option;
     }
 }
@@ -804,5 +831,5 @@ TEST_F(ReportFaults, InterruptedDemoBuildLeavesNothing) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

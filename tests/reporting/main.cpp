@@ -1,8 +1,10 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);  // fonts and painting need it
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

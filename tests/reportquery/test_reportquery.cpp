@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
@@ -245,5 +247,5 @@ TEST_F(ReportQueryTest, ProductionLinesListTheCurrentCompanysLinesFirst) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

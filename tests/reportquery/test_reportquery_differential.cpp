@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -697,5 +699,5 @@ TEST_F(DifferentialTest, FixedCasesGiveTheReplacedStatementsRows) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include <memory>
 #include <vector>
 
@@ -226,5 +228,5 @@ TEST_F(FreightViewTest, FourWindowsStartedAtOnceAllOpen) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

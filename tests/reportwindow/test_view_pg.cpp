@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include "db/Database.h"
 #include "db/Query.h"
 #include "erpdb/ErpDb.h"
@@ -70,5 +72,5 @@ TEST(ReportWindowPg, LookupStatementsAndFreightView) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

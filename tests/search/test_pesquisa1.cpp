@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "SearchFixture.h"
+#include "TestRun.h"
 #include "i18n/LangDispatcher.h"
 
 using namespace searchtest;
@@ -385,5 +386,5 @@ int main(int argc, char **argv)
 {
     QApplication qapp(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "SearchFixture.h"
+#include "TestRun.h"
 #include "i18n/LangDispatcher.h"
 
 using namespace searchtest;
@@ -323,5 +324,5 @@ int main(int argc, char **argv)
 {
     QApplication qapp(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

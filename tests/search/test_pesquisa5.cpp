@@ -13,6 +13,7 @@
 #include "SearchDialogHarness.h"
 #include "db/Database.h"
 #include "framework/QueryTableModel.h"
+#include "TestRun.h"
 
 using namespace searchtest;
 
@@ -592,5 +593,5 @@ int main(int argc, char **argv)
 {
     QApplication qapp(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

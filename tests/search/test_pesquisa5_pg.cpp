@@ -10,6 +10,7 @@
 #include "db/Database.h"
 #include "framework/QueryTableModel.h"
 #include "pg/PgTestDb.h"
+#include "TestRun.h"
 
 using namespace searchtest;
 
@@ -88,7 +89,7 @@ int main(int argc, char **argv)
 {
     QApplication qapp(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }
 
 // On the server the rows of a statement without end stop when the list has its share: closing

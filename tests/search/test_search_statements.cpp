@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestRun.h"
+
 #include "search/SearchStatements.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -130,5 +132,5 @@ TEST(Comparison, ValueIsBoundAndTrimmedWithTheWildcardsOfTheOperator)
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return freight_test::runAllTests();
 }

@@ -302,8 +302,26 @@ int64_t writePostgres(const QString &conninfo, DemoModel &model, const DemoProgr
 namespace {
 QDate endOf(QDate until) { return until.isValid() ? until : QDate::currentDate(); }
 
+// The companies of the SQLite database in `dir`, in code order; empty when they cannot be read.
+std::vector<std::string> companyNamesIn(const QString &dir) {
+    std::vector<std::string> names;
+    sqlite3 *conn = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(dir + QStringLiteral("/orvel_fis.db")).constData(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(conn, "SELECT razao_social FROM empresa ORDER BY codigo_empresa", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const unsigned char *text = sqlite3_column_text(st, 0);
+                names.emplace_back(text ? reinterpret_cast<const char *>(text) : "");
+            }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(conn);
+    return names;
+}
+
 // Whether the SQLite database in `dir` is a demo this program made (its mark), not just any
-// database in that place.
+// database in that place. Demos made before the mark existed carry none; they are known by
+// their companies, which no ERP database of a user shares.
 bool isOurDemo(const QString &dir) {
     sqlite3 *conn = nullptr;
     int id = 0;
@@ -314,7 +332,8 @@ bool isOurDemo(const QString &dir) {
         sqlite3_finalize(st);
     }
     sqlite3_close(conn);
-    return id == detail::kDemoApplicationId;
+    if (id == detail::kDemoApplicationId) return true;
+    return id == 0 && companyNamesIn(dir) == detail::DemoModel::companyNames();
 }
 
 // The last slaughter date of a demo database, null when it cannot be read.

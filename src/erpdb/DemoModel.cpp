@@ -627,4 +627,10 @@ void DemoModel::writeTable(const char *table, RowSink &sink, const std::function
     sink.endTable();
 }
 
+std::vector<std::string> DemoModel::companyNames() {
+    std::vector<std::string> names;
+    for (const Company &c : kCompanies) names.emplace_back(c.name);
+    return names;
+}
+
 }  // namespace erpdb::detail

@@ -58,6 +58,8 @@ public:
     DemoCounts counts();
 
     static int64_t firstDayFor(int64_t lastDay);
+    // The companies' names (orvel_fis.empresa.razao_social) in code order.
+    static std::vector<std::string> companyNames();
 
 private:
     struct Impl;

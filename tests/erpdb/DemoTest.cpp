@@ -303,6 +303,22 @@ TEST_F(Demo, DefaultDemoDatabase) {
         EXPECT_EQ(value(*conn, QStringLiteral("SELECT count(*) FROM orvel_pec.ordem_compra_gado")).toLongLong(), erpdb::kDefaultDemoOrders - 1);
     }
 
+    // A demo made before demos were marked is still ours: used while current, rebuilt (and then
+    // marked) once it ends before today.
+    {
+        const QString legacy = t.scratch() + QStringLiteral("/legacy");
+        erpdb::generateDemo(legacy, 40, erpdb::kDefaultDemoSeed, QDate::currentDate().addDays(-3));
+        {
+            auto conn = db::openTarget(legacy);
+            exec(*conn, QStringLiteral("PRAGMA orvel_pec.application_id = 0"));
+        }
+        qputenv("FREIGHT_DEMO_DB", QFile::encodeName(legacy));
+        EXPECT_EQ(erpdb::defaultDemoDatabase(), legacy);
+        auto conn = db::openTarget(legacy);
+        EXPECT_EQ(value(*conn, QStringLiteral("SELECT count(*) FROM orvel_pec.ordem_compra_gado")).toLongLong(), erpdb::kDefaultDemoOrders);
+        EXPECT_NE(value(*conn, QStringLiteral("PRAGMA orvel_pec.application_id")).toLongLong(), 0);
+    }
+
     // Not a demo of ours: an ERP database made by `db init`, and one filled by hand with rows that
     // end long ago. Neither is rebuilt, replaced or handed out; the refusal names the variable.
     for (const bool withRows : {false, true}) {

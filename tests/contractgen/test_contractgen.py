@@ -132,18 +132,20 @@ class WcfParameterRule(unittest.TestCase):
         iface = units["U"].unit.interfaces[0]
         op = iface.ops[0]
         params = em.param_descs(iface, op)
-        self.assertIn('{"t", ::soap::Kind::Text, nullptr, 0, true, 4, nullptr, nullptr}', params[0])
-        self.assertIn('true, 4, "{datacontract}A", nullptr}', params[1])
-        self.assertIn('true, 4, "{arrays}", "int"}', params[2])
-        self.assertIn('true, 0, "{datacontract}A", nullptr}', params[3])
-        self.assertIn('::soap::Kind::Bytes', params[4])
-        self.assertIn('true, 0, "{message}", nullptr}', params[4])
-        self.assertIn('false, 0, nullptr, nullptr}', params[5])  # plain int: not registered
-        self.assertIn('true, 4, nullptr, nullptr}', params[6])   # nullable boolean
-        self.assertIn('true, 4, nullptr, nullptr}', params[7])   # explicit
+        self.assertEqual('{.name = "t", .kind = ::soap::Kind::Text, .type = nullptr, .direction = 0, '
+                         '.hasInfo = true, .flags = 4, .ns = nullptr, .itemName = nullptr}', params[0])
+        tail = ".hasInfo = {}, .flags = {}, .ns = {}, .itemName = {}}}"
+        self.assertTrue(params[1].endswith(tail.format("true", 4, '"{datacontract}A"', "nullptr")), params[1])
+        self.assertTrue(params[2].endswith(tail.format("true", 4, '"{arrays}"', '"int"')), params[2])
+        self.assertTrue(params[3].endswith(tail.format("true", 0, '"{datacontract}A"', "nullptr")), params[3])
+        self.assertIn('.kind = ::soap::Kind::Bytes, .type = &ti_StreamBody', params[4])  # the alias stays named
+        self.assertTrue(params[4].endswith(tail.format("true", 0, '"{message}"', "nullptr")), params[4])
+        self.assertTrue(params[5].endswith(tail.format("false", 0, "nullptr", "nullptr")), params[5])  # plain int
+        self.assertTrue(params[6].endswith(tail.format("true", 4, "nullptr", "nullptr")), params[6])  # nullable
+        self.assertTrue(params[7].endswith(tail.format("true", 4, "nullptr", "nullptr")), params[7])  # explicit
         desc = em.op_desc(iface, op, 0)
-        self.assertIn('{"OpResult", ::soap::Kind::Object', desc)
-        self.assertTrue(desc.endswith('true, "OpResult", 5}'), desc)
+        self.assertIn('.result = {.name = "OpResult", .kind = ::soap::Kind::Object', desc)
+        self.assertTrue(desc.endswith('.hasInfo = true, .returnName = "OpResult", .flags = 5}'), desc)
 
 
 class SourceTree(unittest.TestCase):
@@ -152,7 +154,12 @@ class SourceTree(unittest.TestCase):
         files = [os.path.join(d, f) for f in os.listdir(d) if f.endswith((".contract", ".types"))]
         lib = cg.load_library(files)
         for u in lib.units:
-            cg.ResolvedUnit(u, lib)
+            source = cg.Emitter(cg.ResolvedUnit(u, lib)).source()
+            # every table row names its fields, so a reordered struct fails to compile
+            rows = [line for line in source.split("\n") if line.startswith("    {")]
+            self.assertTrue(rows, u.name)
+            for line in rows:
+                self.assertTrue(line.startswith("    {."), line)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,10 @@
 #include "cli.h"
 
-#include "commands.h"
-
 #include <QRegularExpression>
 #include <QTextStream>
+
+#include "datamodule/ConnectionSettings.h"
+#include "erpdb/ErpDb.h"
 
 namespace cli {
 namespace {
@@ -112,13 +113,100 @@ std::optional<int> parse(QCommandLineParser &p, const Command &c, const QStringL
     return std::nullopt;
 }
 
-int fail(const Command &c, const QString &message) { return commandFailure(c.name, message); }
+int fail(const Command &c, const QString &message) { return fail(c.name, message); }
+
+int fail(const QString &commandName, const QString &message) {
+    QString m = message;
+    m.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QTextStream(stderr) << "freight" << (commandName.isEmpty() ? QString() : QLatin1Char(' ') + commandName) << ": "
+                        << m.simplified() << '\n';
+    return 2;
+}
 
 int usage(const Command &c) {
     QString lines = synopsisLines(c, QStringLiteral("       "));
     lines.replace(0, 6, QStringLiteral("usage:"));
     QTextStream(stderr) << lines << '(' << commandName(c) << " --help tells more)\n";
     return 2;
+}
+
+QString synopsisOf(const std::vector<Subcommand> &table) {
+    QStringList lines;
+    for (const Subcommand &s : table)
+        for (const QString &form : s.synopsis.split(QLatin1Char('\n')))
+            lines << s.name + (form.isEmpty() ? QString() : QLatin1Char(' ') + form);
+    return lines.join(QLatin1Char('\n'));
+}
+
+const Subcommand *find(const std::vector<Subcommand> &table, const QString &name) {
+    for (const Subcommand &s : table)
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+Option databaseOption(const QString &description) { return {{QStringLiteral("database")}, QStringLiteral("TARGET"), description}; }
+
+Option languageOption(const QString &what) {
+    return {{QStringLiteral("language")}, QStringLiteral("1|2|3"),
+            QStringLiteral("Language of %1: 1 Portuguese (default), 2 Spanish, 3 English.").arg(what)};
+}
+
+Option companyOption(const QString &description) { return {{QStringLiteral("company")}, QStringLiteral("N"), description}; }
+
+std::optional<QString> singleValue(const QCommandLineParser &p, const QString &name) {
+    const QStringList v = p.values(name);
+    if (v.size() > 1) throw BadInput{QStringLiteral("--%1 is given more than once").arg(name)};
+    return v.isEmpty() ? std::optional<QString>() : std::optional<QString>(v.first());
+}
+
+std::optional<qint64> wholeNumber(const QCommandLineParser &p, const QString &name, qint64 low, qint64 high,
+                                  const QString &needs) {
+    const auto v = singleValue(p, name);
+    if (!v) return std::nullopt;
+    bool ok = false;
+    const qint64 n = v->trimmed().toLongLong(&ok);
+    if (!ok || n < low || n > high) throw BadInput{QStringLiteral("--%1 needs %2, not \"%3\"").arg(name, needs, *v)};
+    return n;
+}
+
+void refuseArguments(const QCommandLineParser &p) {
+    if (!p.positionalArguments().isEmpty())
+        throw BadInput{QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().first())};
+}
+
+std::optional<QString> database(const QCommandLineParser &p) {
+    auto v = singleValue(p, QStringLiteral("database"));
+    if (v && v->trimmed().isEmpty()) throw BadInput{QStringLiteral("--database needs a target")};
+    return v;
+}
+
+int language(const QCommandLineParser &p) {
+    return int(wholeNumber(p, QStringLiteral("language"), 1, 3, QStringLiteral("1, 2 or 3")).value_or(1));
+}
+
+qint64 company(const QCommandLineParser &p) {
+    return wholeNumber(p, QStringLiteral("company"), 1, 999'999'999, QStringLiteral("a company code")).value_or(1);
+}
+
+QString databaseTarget(const QString &command, const QString &option) {
+    if (!option.isEmpty()) return option;
+    const QString configured = datamodule::loadConnectionSettings().database;
+    if (!configured.trimmed().isEmpty()) return configured;
+    const QString demo = erpdb::defaultDemoDatabase();
+    QTextStream(stderr) << "freight " << command << ": using the demo database at " << demo << '\n';
+    return demo;
+}
+
+// Qt keeps both for the application's life.
+int &applicationArgc() {
+    static int argc = 1;
+    return argc;
+}
+
+char **applicationArgv() {
+    static char name[] = "freight";
+    static char *argv[] = {name, nullptr};
+    return argv;
 }
 
 }  // namespace cli

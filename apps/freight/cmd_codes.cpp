@@ -32,13 +32,10 @@ const cli::Command kCommand{
                    "carriers and cities start with code 0, all of them, as the lookups offer it. A name that a "
                    "spreadsheet would run as a formula gets an apostrophe in front, as in every CSV we write."),
     {
-        {{QStringLiteral("database")}, QStringLiteral("TARGET"),
-         QStringLiteral("The ERP database, as for freight report: --database, else FREIGHT_DATABASE or the settings "
-                        "file, else the demo database (said on standard error).")},
-        {{QStringLiteral("company")}, QStringLiteral("N"),
-         QStringLiteral("The company made current: its production lines come first. Default: 1.")},
-        {{QStringLiteral("language")}, QStringLiteral("1|2|3"),
-         QStringLiteral("Language of the all row's name: 1 Portuguese (default), 2 Spanish, 3 English.")},
+        cli::databaseOption(QStringLiteral("The ERP database, as for freight report: --database, else FREIGHT_DATABASE or the settings "
+                                           "file, else the demo database (said on standard error).")),
+        cli::companyOption(QStringLiteral("The company made current: its production lines come first. Default: 1.")),
+        cli::languageOption(QStringLiteral("the all row's name")),
     },
     {QStringLiteral("freight codes suppliers"), QStringLiteral("freight codes lines --company 2 --database /srv/erp")},
 };
@@ -52,27 +49,18 @@ struct Options {
     int language = 1;
 };
 
-qint64 number(const QCommandLineParser &p, const QString &name, qint64 low, qint64 high, const QString &what) {
-    const auto v = singleValue(p, name);
-    if (!v) return low;
-    bool ok = false;
-    const qint64 n = v->trimmed().toLongLong(&ok);
-    if (!ok || n < low || n > high) throw BadInput{QStringLiteral("--%1 needs %2, not \"%3\"").arg(name, what, *v)};
-    return n;
-}
-
 Options parse(const QCommandLineParser &p) {
     Options o;
     const QStringList args = p.positionalArguments();
-    if (args.isEmpty()) throw BadInput{QStringLiteral("name a list: lines, suppliers, carriers or cities")};
+    if (args.isEmpty()) throw cli::BadInput{QStringLiteral("name a list: lines, suppliers, carriers or cities")};
     o.list = args.first();
     if (!QStringList{QStringLiteral("lines"), QStringLiteral("suppliers"), QStringLiteral("carriers"), QStringLiteral("cities")}
              .contains(o.list))
-        throw BadInput{QStringLiteral("no list named \"%1\": lines, suppliers, carriers or cities").arg(o.list)};
-    if (args.size() > 1) throw BadInput{QStringLiteral("unexpected argument \"%1\"").arg(args.at(1))};
-    if (auto v = databaseOption(p)) o.database = *v;
-    o.company = number(p, QStringLiteral("company"), 1, 999'999'999, QStringLiteral("a company code"));
-    o.language = int(number(p, QStringLiteral("language"), 1, 3, QStringLiteral("1, 2 or 3")));
+        throw cli::BadInput{QStringLiteral("no list named \"%1\": lines, suppliers, carriers or cities").arg(o.list)};
+    if (args.size() > 1) throw cli::BadInput{QStringLiteral("unexpected argument \"%1\"").arg(args.at(1))};
+    if (auto v = cli::database(p)) o.database = *v;
+    o.company = cli::company(p);
+    o.language = cli::language(p);
     return o;
 }
 
@@ -92,7 +80,7 @@ QString statementFor(const Options &o, db::Driver driver) {
 
 int run(const Options &o) {
     erpdb::installSqliteRoutines();
-    const QString target = databaseTarget(QStringLiteral("codes"), o.database);
+    const QString target = cli::databaseTarget(QStringLiteral("codes"), o.database);
     auto *dm = new TDataModule_Library(QCoreApplication::instance());
     DataModule_Library = dm;
     dm->siLangDispatcher_Main->setActiveLanguage(o.language);
@@ -116,27 +104,11 @@ int runCodesCommand(const QStringList &args) {
     Options o;
     try {
         o = parse(parser);
-    } catch (const BadInput &e) {
+    } catch (const cli::BadInput &e) {
         return failure(e.message);
     }
-    int argc = 1;
-    char name[] = "freight";
-    char *argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    int rc = 0;
-    try {
-        rc = run(o);
-    } catch (const BadInput &e) {
-        rc = failure(e.message);
-    } catch (const db::Error &e) {
-        rc = failure(e.message());
-    } catch (const framework::ExportError &e) {
-        rc = failure(e.message());
-    } catch (const files::FileError &e) {
-        rc = failure(e.message());
-    } catch (const std::exception &e) {
-        rc = failure(QString::fromUtf8(e.what()));
-    }
+    const auto app = cli::application<QCoreApplication>();
+    const int rc = cli::guarded(kCommand, [&] { return run(o); });
     delete DataModule_Library;
     DataModule_Library = nullptr;
     return rc;

@@ -7,6 +7,7 @@
 #include <QTextStream>
 #include <functional>
 #include <unistd.h>
+#include <vector>
 
 #include "cli.h"
 #include "commands.h"
@@ -54,17 +55,6 @@ const cli::Command kDemo{
     {QStringLiteral("freight db demo ~/erp-demo"), QStringLiteral("freight db demo /tmp/big --orders 400000 --until 2026-11-30")},
 };
 
-const cli::Command kDb{
-    QStringLiteral("db"),
-    QStringLiteral("create the ERP database, empty or with demo data"),
-    QStringLiteral("init TARGET\ndemo TARGET [--orders N] [--seed S] [--until YYYY-MM-DD] [--quiet]"),
-    QStringLiteral("init creates the ERP schema the module reads; demo creates it and fills it with demo data. "
-                   "freight db init --help and freight db demo --help tell more.\n") + kTargetHelp,
-    {},
-    {QStringLiteral("freight db demo ~/erp-demo --orders 1000")},
-};
-
-int failure(const cli::Command &c, const QString &message) { return cli::fail(c, message); }
 
 QString kindName(const QString &target) {
     return erpdb::targetKind(target) == erpdb::TargetKind::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
@@ -75,11 +65,11 @@ int runInit(const QStringList &args) {
     if (const auto rc = cli::parse(p, kInit, args)) return *rc;
     if (p.positionalArguments().size() != 1) return cli::usage(kInit);
     const QString target = p.positionalArguments().first();
-    if (erpdb::targetKind(target) == erpdb::TargetKind::Invalid) return failure(kInit, db::targetRefusal(target));
+    if (erpdb::targetKind(target) == erpdb::TargetKind::Invalid) return cli::fail(kInit, db::targetRefusal(target));
     try {
         erpdb::createSchema(target);
     } catch (const db::Error &e) {
-        return failure(kInit, e.message());
+        return cli::fail(kInit, e.message());
     }
     QTextStream(stdout) << "ERP database ready in " << erpdb::displayTarget(target) << " (" << kindName(target) << "): schemas "
                         << erpdb::schemaNames().join(QLatin1String(", ")) << '\n';
@@ -126,7 +116,7 @@ int runDemo(const QStringList &args) {
     if (const auto rc = cli::parse(p, kDemo, args)) return *rc;
     for (const char *name : {"orders", "seed", "until"})
         if (p.values(QString::fromLatin1(name)).size() > 1)
-            return failure(kDemo, QStringLiteral("--%1 is given more than once").arg(QString::fromLatin1(name)));
+            return cli::fail(kDemo, QStringLiteral("--%1 is given more than once").arg(QString::fromLatin1(name)));
     qint64 orders = erpdb::kDefaultDemoOrders;
     quint64 seed = erpdb::kDefaultDemoSeed;
     QDate until = QDate::currentDate();
@@ -135,21 +125,21 @@ int runDemo(const QStringList &args) {
         const QString v = p.value(QStringLiteral("orders"));
         orders = v.toLongLong(&ok);
         if (!ok || orders < 0 || orders > kMaxOrders)
-            return failure(kDemo, QStringLiteral("--orders needs a whole number from 0 to %1, not \"%2\"").arg(kMaxOrders).arg(v));
+            return cli::fail(kDemo, QStringLiteral("--orders needs a whole number from 0 to %1, not \"%2\"").arg(kMaxOrders).arg(v));
     }
     if (p.isSet(QStringLiteral("seed"))) {
         const QString v = p.value(QStringLiteral("seed"));
         seed = v.toULongLong(&ok);
-        if (!ok) return failure(kDemo, QStringLiteral("--seed needs a whole number, not \"%1\"").arg(v));
+        if (!ok) return cli::fail(kDemo, QStringLiteral("--seed needs a whole number, not \"%1\"").arg(v));
     }
     if (p.isSet(QStringLiteral("until"))) {
         const QString v = p.value(QStringLiteral("until"));
         until = QDate::fromString(v, QStringLiteral("yyyy-MM-dd"));
-        if (!until.isValid()) return failure(kDemo, QStringLiteral("--until needs a date as YYYY-MM-DD, not \"%1\"").arg(v));
+        if (!until.isValid()) return cli::fail(kDemo, QStringLiteral("--until needs a date as YYYY-MM-DD, not \"%1\"").arg(v));
     }
     if (p.positionalArguments().size() != 1) return cli::usage(kDemo);
     const QString target = p.positionalArguments().first();
-    if (erpdb::targetKind(target) == erpdb::TargetKind::Invalid) return failure(kDemo, db::targetRefusal(target));
+    if (erpdb::targetKind(target) == erpdb::TargetKind::Invalid) return cli::fail(kDemo, db::targetRefusal(target));
     const bool quiet = p.isSet(QStringLiteral("quiet"));
 
     erpdb::DemoSummary s;
@@ -157,7 +147,7 @@ int runDemo(const QStringList &args) {
         Progress progress(orders >= kProgressFromOrders && !quiet);
         s = erpdb::generateDemo(target, int(orders), seed, until, std::ref(progress));
     } catch (const db::Error &e) {
-        return failure(kDemo, e.message());
+        return cli::fail(kDemo, e.message());
     }
     const QLocale c = QLocale::c();
     auto n = [&](qint64 v) { return QLocale(QLocale::English).toString(v); };
@@ -177,14 +167,28 @@ int runDemo(const QStringList &args) {
     return 0;
 }
 
+const std::vector<cli::Subcommand> kSubcommands{
+    {QStringLiteral("init"), kInit.synopsis, runInit},
+    {QStringLiteral("demo"), kDemo.synopsis, runDemo},
+};
+
+const cli::Command kDb{
+    QStringLiteral("db"),
+    QStringLiteral("create the ERP database, empty or with demo data"),
+    cli::synopsisOf(kSubcommands),
+    QStringLiteral("init creates the ERP schema the module reads; demo creates it and fills it with demo data. "
+                   "freight db init --help and freight db demo --help tell more.\n") + kTargetHelp,
+    {},
+    {QStringLiteral("freight db demo ~/erp-demo --orders 1000")},
+};
+
 }  // namespace
 
 int runDbCommand(const QStringList &args) {
     const QString sub = args.value(0);
-    if (sub == QLatin1String("init")) return runInit(args.mid(1));
-    if (sub == QLatin1String("demo")) return runDemo(args.mid(1));
+    if (const cli::Subcommand *s = cli::find(kSubcommands, sub)) return s->run(args.mid(1));
     QCommandLineParser p;
     if (const auto rc = cli::parse(p, kDb, args)) return *rc;
-    if (!sub.isEmpty() && !sub.startsWith(QLatin1Char('-'))) return failure(kDb, QStringLiteral("unknown command \"%1\"").arg(sub));
+    if (!sub.isEmpty() && !sub.startsWith(QLatin1Char('-'))) return cli::fail(kDb, QStringLiteral("unknown command \"%1\"").arg(sub));
     return cli::usage(kDb);
 }

@@ -33,14 +33,12 @@ const cli::Command kCommand{
                    "Exit status: 0 a row was accepted, 1 cancelled or nothing to print (the list was empty, or the row's "
                    "column is null), 2 bad input, a refused statement or no display."),
     {
-        {{QStringLiteral("database")}, QStringLiteral("TARGET"),
-         QStringLiteral("The ERP database: a directory (SQLite) or a PostgreSQL connection string. Default: the demo "
-                        "database, made when missing.")},
+        cli::databaseOption(QStringLiteral("The ERP database: a directory (SQLite) or a PostgreSQL connection string. Default: the demo "
+                                           "database, made when missing.")),
         {{QStringLiteral("variant")}, QStringLiteral("1|2|5"), QStringLiteral("Which pick-list. Default: 5.")},
         {{QStringLiteral("result")}, QStringLiteral("N"), QStringLiteral("The column to print, from 1. Default: 1.")},
         {{QStringLiteral("search")}, {}, QStringLiteral("Open with the search by word (typing filters the rows).")},
-        {{QStringLiteral("language")}, QStringLiteral("1|2|3"),
-         QStringLiteral("Language of the pick-list: 1 Portuguese (default), 2 Spanish, 3 English.")},
+        cli::languageOption(QStringLiteral("the pick-list")),
         {{QStringLiteral("sql")}, QStringLiteral("STATEMENT"), QStringLiteral("The SELECT whose rows are listed. Required.")},
     },
     {QStringLiteral("freight pick --sql \"SELECT id_cidade AS Codigo, descricao AS Nome FROM orvel_fin.cidade\"")},
@@ -57,32 +55,27 @@ struct Options {
     std::optional<QString> sql;
 };
 
-int wholeNumber(const QString &option, const QString &value, int low, int high) {
-    bool ok = false;
-    const int v = value.trimmed().toInt(&ok);
-    if (!ok || v < low || v > high)
-        throw BadInput{QStringLiteral("%1 needs a whole number from %2 to %3, not \"%4\"").arg(option).arg(low).arg(high).arg(value)};
-    return v;
+// "--NAME needs a whole number from LOW to HIGH"
+int wholeNumber(const QCommandLineParser &p, const QString &name, int low, int high, int byDefault) {
+    return int(cli::wholeNumber(p, name, low, high, QStringLiteral("a whole number from %1 to %2").arg(low).arg(high))
+                   .value_or(byDefault));
 }
 
 Options parse(const QCommandLineParser &p) {
     Options o;
-    auto one = [&](const QString &name) { return singleValue(p, name); };
-    refuseArguments(p);
+    cli::refuseArguments(p);
     o.search = p.isSet(QStringLiteral("search"));
-    if (auto v = databaseOption(p)) o.database = *v;
-    if (auto v = one(QStringLiteral("variant"))) {
-        o.variant = wholeNumber(QStringLiteral("--variant"), *v, 1, 5);
-        if (o.variant != 1 && o.variant != 2 && o.variant != 5)
-            throw BadInput{QStringLiteral("--variant needs 1, 2 or 5, not \"%1\"").arg(*v)};
-    }
-    if (auto v = one(QStringLiteral("result"))) o.result = wholeNumber(QStringLiteral("--result"), *v, 1, 1000);
-    if (auto v = one(QStringLiteral("language"))) o.language = wholeNumber(QStringLiteral("--language"), *v, 1, 3);
-    if (auto v = one(QStringLiteral("sql"))) {
-        if (v->trimmed().isEmpty()) throw BadInput{QStringLiteral("--sql needs a statement")};
+    if (auto v = cli::database(p)) o.database = *v;
+    o.variant = wholeNumber(p, QStringLiteral("variant"), 1, 5, o.variant);
+    if (o.variant != 1 && o.variant != 2 && o.variant != 5)
+        throw cli::BadInput{QStringLiteral("--variant needs 1, 2 or 5, not \"%1\"").arg(p.value(QStringLiteral("variant")))};
+    o.result = wholeNumber(p, QStringLiteral("result"), 1, 1000, o.result);
+    o.language = wholeNumber(p, QStringLiteral("language"), 1, 3, o.language);
+    if (auto v = cli::singleValue(p, QStringLiteral("sql"))) {
+        if (v->trimmed().isEmpty()) throw cli::BadInput{QStringLiteral("--sql needs a statement")};
         o.sql = *v;
     }
-    if (!o.sql) throw BadInput{QStringLiteral("--sql is required")};
+    if (!o.sql) throw cli::BadInput{QStringLiteral("--sql is required")};
     return o;
 }
 
@@ -116,7 +109,7 @@ Picked pick(const Options &o) {
         TF_PesquisaGlobal *f = F_PesquisaGlobal;
         f->Query->SQL().setText(sql);
         if (o.search && !f->Query->FindParam(TF_PesquisaGlobal::wordSearchParamName()))
-            throw BadInput{QStringLiteral("with --search the statement must compare a column with :WordSearch (LIKE :WordSearch)")};
+            throw cli::BadInput{QStringLiteral("with --search the statement must compare a column with :WordSearch (LIKE :WordSearch)")};
         f->ResultField = o.result;
         f->WordSearch = o.search;
         p.value = f->Open();
@@ -150,20 +143,16 @@ int runPickCommand(const QStringList &args) {
     Options o;
     try {
         o = parse(parser);
-    } catch (const BadInput &e) {
+    } catch (const cli::BadInput &e) {
         return failure(e.message);
     }
     // Qt would end the process on a display it cannot open, before any message of ours.
     if (const QString noDisplay = app::displayUnavailableReason(); !noDisplay.isEmpty()) return failure(noDisplay);
 
-    int argc = 1;
-    char name[] = "freight";
-    char *argv[] = {name, nullptr};
-    QApplication qapp(argc, argv);
+    const auto qapp = cli::application<QApplication>();
     erpdb::installSqliteRoutines();
-    int rc = 2;
-    try {
-        const QString target = databaseTarget(QStringLiteral("pick"), o.database);
+    const int rc = cli::guarded(kCommand, [&] {
+        const QString target = cli::databaseTarget(QStringLiteral("pick"), o.database);
         // What a search or sort inside the dialog fails with goes to the error dialog.
         CreateF_Erro();
         app::ModuleApplication::instance()->OnException = TranslateToF_Erro;
@@ -178,17 +167,10 @@ int runPickCommand(const QStringList &args) {
         // Null (an empty list, a null column) is no answer, told apart from a row as a cancel is.
         if (p.accepted && !p.value.isNull()) {
             QTextStream(stdout) << asText(p.value) << '\n';
-            rc = 0;
-        } else {
-            rc = 1;
+            return 0;
         }
-    } catch (const BadInput &e) {
-        rc = failure(e.message);
-    } catch (const db::Error &e) {
-        rc = failure(e.message());
-    } catch (const std::exception &e) {
-        rc = failure(QString::fromUtf8(e.what()));
-    }
+        return 1;
+    });
     FreeF_PesquisaGlobal();
     FreeF_PesquisaGlobal2();
     FreeF_PesquisaGlobal5();

@@ -68,12 +68,10 @@ const cli::Command kCommand{
                    "Exit status 0 when the file is written, 2 with one line on standard error otherwise; nothing "
                    "is left behind by a failed run."),
     {
-        {{QStringLiteral("database")}, QStringLiteral("TARGET"),
-         QStringLiteral("The ERP database: a directory (SQLite) or a PostgreSQL connection string (postgresql://... or "
-                        "key=value). Default: the one FREIGHT_DATABASE or the settings file names, as for the plug-in; "
-                        "else the demo database, made when missing, and said on standard error.")},
-        {{QStringLiteral("company")}, QStringLiteral("N"),
-         QStringLiteral("The company made current, as the ERP host does: its production lines come first. Default: 1.")},
+        cli::databaseOption(QStringLiteral("The ERP database: a directory (SQLite) or a PostgreSQL connection string (postgresql://... or "
+                                           "key=value). Default: the one FREIGHT_DATABASE or the settings file names, as for the plug-in; "
+                                           "else the demo database, made when missing, and said on standard error.")),
+        cli::companyOption(QStringLiteral("The company made current, as the ERP host does: its production lines come first. Default: 1.")),
         {{QStringLiteral("line")}, QStringLiteral("ID"),
          QStringLiteral("The production line (id_linha_producao). Default: the first line the window lists.")},
         {{QStringLiteral("from")}, QStringLiteral("YYYY-MM-DD"), QStringLiteral("First slaughter date of the period. Required.")},
@@ -81,8 +79,7 @@ const cli::Command kCommand{
         {{QStringLiteral("supplier")}, QStringLiteral("N"), QStringLiteral("Only this cattle supplier's code; 0: all.")},
         {{QStringLiteral("carrier")}, QStringLiteral("N"), QStringLiteral("Only this carrier's code; 0: all.")},
         {{QStringLiteral("city")}, QStringLiteral("N"), QStringLiteral("Only freight from this city of origin; 0: all.")},
-        {{QStringLiteral("language")}, QStringLiteral("1|2|3"),
-         QStringLiteral("Language of the filter captions: 1 Portuguese (default), 2 Spanish, 3 English.")},
+        cli::languageOption(QStringLiteral("the filter captions")),
         {{QStringLiteral("pdf")}, QStringLiteral("FILE"), QStringLiteral("Write the printed statement as a PDF file; - for standard output.")},
         {{QStringLiteral("xlsx")}, QStringLiteral("FILE"), QStringLiteral("Write the statement's rows as a spreadsheet; - for standard output.")},
         {{QStringLiteral("csv")}, QStringLiteral("FILE"), QStringLiteral("Write the statement's rows as CSV; - for standard output. A text that begins with =, +, -, @, "
@@ -98,57 +95,43 @@ const cli::Command kCommand{
 
 int failure(const QString &message) { return cli::fail(kCommand, message); }
 
-qint64 wholeNumber(const QString &option, const QString &value) {
-    bool ok = false;
-    const qint64 v = value.trimmed().toLongLong(&ok);
-    if (!ok || v < 0 || v > 999'999'999'999LL)
-        throw BadInput{QStringLiteral("%1 needs a whole number of 0 or more, not \"%2\"").arg(option, value)};
-    return v;
+std::optional<qint64> wholeNumber(const QCommandLineParser &p, const QString &name) {
+    return cli::wholeNumber(p, name, 0, 999'999'999'999LL, QStringLiteral("a whole number of 0 or more"));
 }
 
 QDate isoDate(const QString &option, const QString &value) {
     const QDate d = QDate::fromString(value.trimmed(), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid()) throw BadInput{QStringLiteral("%1 needs a date as YYYY-MM-DD, not \"%2\"").arg(option, value)};
+    if (!d.isValid()) throw cli::BadInput{QStringLiteral("%1 needs a date as YYYY-MM-DD, not \"%2\"").arg(option, value)};
     return d;
 }
 
 Options parse(const QCommandLineParser &p) {
     Options o;
-    auto one = [&](const QString &name) { return singleValue(p, name); };
-    refuseArguments(p);
+    auto one = [&](const QString &name) { return cli::singleValue(p, name); };
+    cli::refuseArguments(p);
     o.quiet = p.isSet(QStringLiteral("quiet"));
-    if (auto v = databaseOption(p)) o.database = *v;
-    if (auto v = one(QStringLiteral("line"))) o.line = wholeNumber(QStringLiteral("--line"), *v);
+    if (auto v = cli::database(p)) o.database = *v;
+    o.line = wholeNumber(p, QStringLiteral("line"));
     if (auto v = one(QStringLiteral("from"))) o.from = isoDate(QStringLiteral("--from"), *v);
     if (auto v = one(QStringLiteral("to"))) o.to = isoDate(QStringLiteral("--to"), *v);
-    if (auto v = one(QStringLiteral("supplier"))) o.supplier = wholeNumber(QStringLiteral("--supplier"), *v);
-    if (auto v = one(QStringLiteral("carrier"))) o.carrier = wholeNumber(QStringLiteral("--carrier"), *v);
-    if (auto v = one(QStringLiteral("city"))) o.city = wholeNumber(QStringLiteral("--city"), *v);
-    if (auto v = one(QStringLiteral("language"))) {
-        bool ok = false;
-        const qint64 l = v->trimmed().toLongLong(&ok);
-        if (!ok || l < 1 || l > 3) throw BadInput{QStringLiteral("--language needs 1, 2 or 3, not \"%1\"").arg(*v)};
-        o.language = int(l);
-    }
-    if (auto v = one(QStringLiteral("company"))) {
-        bool ok = false;
-        const qint64 n = v->trimmed().toLongLong(&ok);
-        if (!ok || n < 1 || n > 999'999'999) throw BadInput{QStringLiteral("--company needs a company code, not \"%1\"").arg(*v)};
-        o.company = n;
-    }
+    o.supplier = wholeNumber(p, QStringLiteral("supplier"));
+    o.carrier = wholeNumber(p, QStringLiteral("carrier"));
+    o.city = wholeNumber(p, QStringLiteral("city"));
+    o.language = cli::language(p);
+    o.company = cli::company(p);
     const std::pair<const char *, Output> outputs[] = {
         {"pdf", Output::Pdf}, {"xlsx", Output::Xlsx}, {"csv", Output::Csv}, {"png", Output::Png}};
     for (const auto &[name, kind] : outputs) {
         for (const QString &path : p.values(QString::fromLatin1(name))) {
-            if (o.output != Output::None) throw BadInput{QStringLiteral("name one output only (--pdf, --xlsx, --csv or --png)")};
-            if (path.trimmed().isEmpty()) throw BadInput{QStringLiteral("--%1 needs a file name").arg(QString::fromLatin1(name))};
+            if (o.output != Output::None) throw cli::BadInput{QStringLiteral("name one output only (--pdf, --xlsx, --csv or --png)")};
+            if (path.trimmed().isEmpty()) throw cli::BadInput{QStringLiteral("--%1 needs a file name").arg(QString::fromLatin1(name))};
             o.output = kind;
             o.path = path;
         }
     }
-    if (!o.from.isValid()) throw BadInput{QStringLiteral("--from is required")};
-    if (!o.to.isValid()) throw BadInput{QStringLiteral("--to is required")};
-    if (o.output == Output::None) throw BadInput{QStringLiteral("name an output: --pdf, --xlsx, --csv or --png")};
+    if (!o.from.isValid()) throw cli::BadInput{QStringLiteral("--from is required")};
+    if (!o.to.isValid()) throw cli::BadInput{QStringLiteral("--to is required")};
+    if (o.output == Output::None) throw cli::BadInput{QStringLiteral("name an output: --pdf, --xlsx, --csv or --png")};
     return o;
 }
 
@@ -156,18 +139,18 @@ Options parse(const QCommandLineParser &p) {
 // the query runs.
 void checkWritable(const Options &o) {
     if (o.output == Output::Png) {
-        if (o.path == QLatin1String("-")) throw BadInput{QStringLiteral("--png needs a folder: standard output (-) takes --csv, --pdf or --xlsx")};
+        if (o.path == QLatin1String("-")) throw cli::BadInput{QStringLiteral("--png needs a folder: standard output (-) takes --csv, --pdf or --xlsx")};
         const QFileInfo dir(o.path);
-        if (dir.exists() && !dir.isDir()) throw BadInput{QStringLiteral("%1 is not a folder").arg(o.path)};
+        if (dir.exists() && !dir.isDir()) throw cli::BadInput{QStringLiteral("%1 is not a folder").arg(o.path)};
         const QFileInfo parent(dir.exists() ? dir.absoluteFilePath() : dir.absolutePath());
         if (!parent.isDir() || !parent.isWritable())
-            throw BadInput{QStringLiteral("cannot write into %1: no such folder or no permission").arg(parent.filePath())};
+            throw cli::BadInput{QStringLiteral("cannot write into %1: no such folder or no permission").arg(parent.filePath())};
         return;
     }
     try {
         files::resolveTarget(o.path);
     } catch (const files::FileError &e) {
-        throw BadInput{e.message()};
+        throw cli::BadInput{e.message()};
     }
 }
 
@@ -179,7 +162,7 @@ report::FilterChoice lookUp(const std::optional<qint64> &code, const QString &in
     if (!code) return {0, initial};
     if (*code == 0) return {0, kTodos};
     const QVariant v = ValorDoCampo(table, field, key, QString(), QVariant(*code));
-    if (v.isNull()) throw BadInput{QStringLiteral("there is no %1 with code %2").arg(what).arg(*code)};
+    if (v.isNull()) throw cli::BadInput{QStringLiteral("there is no %1 with code %2").arg(what).arg(*code)};
     return {double(*code), v.toString()};
 }
 
@@ -194,7 +177,7 @@ void checkNotDatabaseFile(const QString &target, const Options &o) {
             struct stat f {};
             if (::stat(QFile::encodeName(dir.absoluteFilePath(schema + suffix)).constData(), &f) == 0 &&
                 f.st_dev == out.st_dev && f.st_ino == out.st_ino)
-                throw BadInput{QStringLiteral("%1 is a file of the database %2: name another output").arg(o.path, target)};
+                throw cli::BadInput{QStringLiteral("%1 is a file of the database %2: name another output").arg(o.path, target)};
         }
     }
 }
@@ -300,7 +283,7 @@ private:
 // those of the settings. Returns the connection's dialect.
 db::Driver openModuleDatabase(const Options &o) {
     erpdb::installSqliteRoutines();
-    const QString target = databaseTarget(QStringLiteral("report"), o.database);
+    const QString target = cli::databaseTarget(QStringLiteral("report"), o.database);
     checkNotDatabaseFile(target, o);
     auto *dm = new TDataModule_Library(QCoreApplication::instance());
     DataModule_Library = dm;
@@ -322,7 +305,7 @@ report::FreightStatementChoice choose(const Options &o, db::Driver driver) {
         while (!linhas.Eof() && linhas.FieldByName(QStringLiteral("id_linha_producao")).AsInteger() != *o.line)
             linhas.Next();
         if (linhas.Eof())
-            throw BadInput{QStringLiteral("production line %1 is not among the active slaughter lines of the permitted companies")
+            throw cli::BadInput{QStringLiteral("production line %1 is not among the active slaughter lines of the permitted companies")
                                .arg(*o.line)};
     }
     report::FreightStatementChoice choice;
@@ -430,45 +413,26 @@ int runReportCommand(const QStringList &args) {
     Options o;
     try {
         o = parse(parser);
-    } catch (const BadInput &e) {
+    } catch (const cli::BadInput &e) {
         return failure(e.message);
     }
     // The window's own message, in the language asked for.
     if (o.from > o.to) return failure(report::statementMessage(QStringLiteral("A Data inicial não pode ser maior que a final!"), o.language));
     try {
         checkWritable(o);
-    } catch (const BadInput &e) {
+    } catch (const cli::BadInput &e) {
         return failure(e.message);
     }
 
     // Drawing PNG pages needs the GUI types; the PDF writer and the plain exports do not.
-    int argc = 1;
-    char name[] = "freight";
-    char *argv[] = {name, nullptr};
     std::unique_ptr<QCoreApplication> app;
     if (o.output == Output::Png) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        app = cli::application<QGuiApplication>();
     } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = cli::application<QCoreApplication>();
     }
-
-    int rc = 0;
-    try {
-        rc = run(o);
-    } catch (const BadInput &e) {
-        rc = failure(e.message);
-    } catch (const db::Error &e) {
-        rc = failure(e.message());
-    } catch (const framework::ExportError &e) {
-        rc = failure(e.message());
-    } catch (const rpt::Error &e) {
-        rc = failure(e.message());
-    } catch (const files::FileError &e) {
-        rc = failure(e.message());
-    } catch (const std::exception &e) {
-        rc = failure(QString::fromLocal8Bit(e.what()));
-    }
+    const int rc = cli::guarded(kCommand, [&] { return run(o); });
     delete DataModule_Library;
     DataModule_Library = nullptr;
     return rc;

@@ -41,13 +41,11 @@ const cli::Command kCommand{
                    "Without a display (none set, or none answering) the window cannot open: the statement of the demo period is written to "
                    "freight-statement.pdf in the working folder (else in the documents folder) and its path is printed."),
     {
-        {{QStringLiteral("database")}, QStringLiteral("TARGET"),
-         QStringLiteral("The ERP database: a directory (SQLite) or a PostgreSQL connection string. Default: the one "
-                        "FREIGHT_DATABASE or the settings file names, as for the plug-in; else the demo database, made "
-                        "(or brought up to today) when needed, and said on standard error.")},
-        {{QStringLiteral("language")}, QStringLiteral("1|2|3"),
-         QStringLiteral("Language of the windows: 1 Portuguese (default), 2 Spanish, 3 English.")},
-        {{QStringLiteral("company")}, QStringLiteral("N"), QStringLiteral("The company made current before the window opens. Default: 1.")},
+        cli::databaseOption(QStringLiteral("The ERP database: a directory (SQLite) or a PostgreSQL connection string. Default: the one "
+                                           "FREIGHT_DATABASE or the settings file names, as for the plug-in; else the demo database, made "
+                                           "(or brought up to today) when needed, and said on standard error.")),
+        cli::languageOption(QStringLiteral("the windows")),
+        cli::companyOption(QStringLiteral("The company made current before the window opens. Default: 1.")),
         {{QStringLiteral("modeless")}, {},
          QStringLiteral("Open the window without blocking the host; the command returns when the last window closes.")},
     },
@@ -65,22 +63,11 @@ struct Options {
 
 Options parse(const QCommandLineParser &p) {
     Options o;
-    auto one = [&](const QString &name) { return singleValue(p, name); };
-    refuseArguments(p);
+    cli::refuseArguments(p);
     o.modeless = p.isSet(QStringLiteral("modeless"));
-    if (auto v = databaseOption(p)) o.database = *v;
-    if (auto v = one(QStringLiteral("language"))) {
-        bool ok = false;
-        const qint64 n = v->trimmed().toLongLong(&ok);
-        if (!ok || n < 1 || n > 3) throw BadInput{QStringLiteral("--language needs 1, 2 or 3, not \"%1\"").arg(*v)};
-        o.language = int(n);
-    }
-    if (auto v = one(QStringLiteral("company"))) {
-        bool ok = false;
-        const qint64 n = v->trimmed().toLongLong(&ok);
-        if (!ok || n < 1 || n > 999'999'999) throw BadInput{QStringLiteral("--company needs a company code, not \"%1\"").arg(*v)};
-        o.company = n;
-    }
+    if (auto v = cli::database(p)) o.database = *v;
+    o.language = cli::language(p);
+    o.company = cli::company(p);
     return o;
 }
 
@@ -102,7 +89,7 @@ int writePdfInstead(const Options &o, const QString &noDisplay) {
     QTextStream(stdout) << "freight view: no display; writing the freight statement of the demo period instead\n";
     QString target;
     try {
-        target = databaseTarget(QStringLiteral("view"), o.database);
+        target = cli::databaseTarget(QStringLiteral("view"), o.database);
     } catch (const std::exception &e) {
         return failure(QString::fromUtf8(e.what()));
     }
@@ -139,13 +126,11 @@ void writeSessionRows(HostConnection &conn, const QString &target, const Options
 }
 
 int runHost(const Options &o, const ViewSetUp &setUp) {
-    const QString target = databaseTarget(QStringLiteral("view"), o.database);
+    const QString target = cli::databaseTarget(QStringLiteral("view"), o.database);
     erpdb::installSqliteRoutines();
 
-    int argc = 1;
-    char name[] = "freight";
-    char *argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    const auto application = cli::application<QApplication>();
+    QApplication &app = *application;
     app.setQuitOnLastWindowClosed(false);
     if (setUp) setUp(app, o.language);
 
@@ -187,7 +172,7 @@ int runViewCommand(const QStringList &args, const ViewSetUp &setUp) {
     Options o;
     try {
         o = parse(parser);
-    } catch (const BadInput &e) {
+    } catch (const cli::BadInput &e) {
         return failure(e.message);
     }
     // Asked as the plug-in asks it: Qt ends the process when the display it picks cannot be opened.

@@ -1,9 +1,9 @@
 #include <QCoreApplication>
-#include <QTextStream>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 #include "cli.h"
 #include "commands.h"
@@ -12,16 +12,24 @@
 
 namespace {
 
+int runView(const QStringList &args) { return runViewCommand(args); }
+
+// The commands, in the order the usage shows them. Each makes the application object it needs
+// (windows need a QApplication) once its options are read.
+const std::vector<cli::Subcommand> kCommands{
+    {QStringLiteral("view"), QStringLiteral("[--database TARGET] [--language 1|2|3] [--company N] [--modeless]"), runView},
+    {QStringLiteral("report"), QStringLiteral("[--database TARGET] [--company N] --from YYYY-MM-DD --to YYYY-MM-DD ... (--pdf FILE | --xlsx FILE | --csv FILE | --png DIR)"),
+     runReportCommand},
+    {QStringLiteral("pick"), QStringLiteral("[--database TARGET] [--variant 1|2|5] [--result N] [--search] [--language 1|2|3] --sql STATEMENT"), runPickCommand},
+    {QStringLiteral("db"), QStringLiteral("init TARGET\ndemo TARGET [--orders N] [--seed S] [--until YYYY-MM-DD] [--quiet]"), runDbCommand},
+    {QStringLiteral("codes"), QStringLiteral("lines|suppliers|carriers|cities [--database TARGET] [--company N] [--language 1|2|3]"), runCodesCommand},
+    {QStringLiteral("contracts"), QStringLiteral("units|dump|lookup|envelope|json-tables ..."), runContractsCommand},
+};
+
 const cli::Command kFreight{
     {},
     QStringLiteral("the freight statement of raw-material purchases, from the command line"),
-    QStringLiteral("view [--database TARGET] [--language 1|2|3] [--company N] [--modeless]\n"
-                   "report [--database TARGET] [--company N] --from YYYY-MM-DD --to YYYY-MM-DD ... (--pdf FILE | --xlsx FILE | --csv FILE | --png DIR)\n"
-                   "pick [--database TARGET] [--variant 1|2|5] [--result N] [--search] [--language 1|2|3] --sql STATEMENT\n"
-                   "db init TARGET\n"
-                   "db demo TARGET [--orders N] [--seed S] [--until YYYY-MM-DD] [--quiet]\n"
-                   "codes lines|suppliers|carriers|cities [--database TARGET] [--company N] [--language 1|2|3]\n"
-                   "contracts units|dump|lookup|envelope|json-tables ..."),
+    cli::synopsisOf(kCommands),
     QStringLiteral("view opens the statement window as the ERP host does; report writes the statement to a PDF, "
                    "PNG, spreadsheet or CSV file; pick asks for one row of a statement in a pick-list; codes lists the codes the filters take (lines, suppliers, carriers, cities) as CSV; db creates the ERP database, empty or with demo data; contracts "
                    "lists and prints the service contracts the plug-in carries.\n"
@@ -86,13 +94,7 @@ static void qtMessage(QtMsgType type, const QMessageLogContext &context, const Q
 // args: everything after the program name, the command first.
 static int dispatch(const QStringList &args) {
     const QString cmd = args.value(0);
-    // Windows need a QApplication, created by the subcommands that show them.
-    if (cmd == QLatin1String("db")) return runDbCommand(args.mid(1));
-    if (cmd == QLatin1String("report")) return runReportCommand(args.mid(1));
-    if (cmd == QLatin1String("view")) return runViewCommand(args.mid(1));
-    if (cmd == QLatin1String("contracts")) return runContractsCommand(args.mid(1));
-    if (cmd == QLatin1String("pick")) return runPickCommand(args.mid(1));
-    if (cmd == QLatin1String("codes")) return runCodesCommand(args.mid(1));
+    if (const cli::Subcommand *c = cli::find(kCommands, cmd)) return c->run(args.mid(1));
     QCommandLineParser p;
     if (const auto rc = cli::parse(p, kFreight, args)) return *rc;
     if (!cmd.isEmpty()) return cli::fail(kFreight, QStringLiteral("unknown command \"%1\"").arg(cmd));

@@ -385,20 +385,23 @@ struct Loaded {
     }
 };
 
-// What each subcommand takes: its arguments (as the synopsis names them) and its switches.
+// What each subcommand takes: its arguments (as the synopsis names them) and its switches, and
+// what runs it with its arguments once the use is checked.
 struct Subcommand {
     const char *name;
     int minArgs, maxArgs;
     const char *arguments;  // as the synopsis names them
     bool json, response;    // the switches it takes
+    int (*run)(const QStringList &args, bool json, bool response);
 };
 
 constexpr Subcommand kSubcommands[] = {
-    {"units", 0, 0, "", false, false},
-    {"dump", 0, 1, "at most one UNIT", true, false},
-    {"lookup", 2, 2, "NAMESPACE XMLNAME", false, false},
-    {"envelope", 3, 3, "UNIT INTERFACE OPERATION", false, true},
-    {"json-tables", 0, 0, "", true, false},
+    {"units", 0, 0, "", false, false, [](const QStringList &, bool, bool) { return units(); }},
+    {"dump", 0, 1, "at most one UNIT", true, false, [](const QStringList &args, bool, bool) { return dump(args); }},
+    {"lookup", 2, 2, "NAMESPACE XMLNAME", false, false, [](const QStringList &args, bool, bool) { return lookup(args); }},
+    {"envelope", 3, 3, "UNIT INTERFACE OPERATION", false, true,
+     [](const QStringList &args, bool, bool response) { return envelope(args, response); }},
+    {"json-tables", 0, 0, "", true, false, [](const QStringList &, bool json, bool) { return jsonTables(json); }},
 };
 
 // The one line that says what is wrong with the use of a subcommand; empty when nothing is.
@@ -429,14 +432,8 @@ int runContractsCommand(const QStringList &args) {
         if (sub == QLatin1String(c.name)) s = &c;
     if (!s) return fail(QStringLiteral("unknown command \"%1\"").arg(sub));
     if (const QString wrong = misuse(*s, rest, json, response); !wrong.isEmpty()) return fail(wrong);
-    try {
+    return cli::guarded(kCommand, [&] {
         Loaded loaded;
-        if (sub == QLatin1String("units")) return units();
-        if (sub == QLatin1String("dump")) return dump(rest);
-        if (sub == QLatin1String("lookup")) return lookup(rest);
-        if (sub == QLatin1String("envelope")) return envelope(rest, response);
-        return jsonTables(json);
-    } catch (const std::exception &e) {
-        return fail(QString::fromUtf8(e.what()));
-    }
+        return s->run(rest, json, response);
+    });
 }

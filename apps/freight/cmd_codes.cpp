@@ -14,7 +14,6 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "erpdb/ErpDb.h"
-#include "files/OutputFile.h"
 #include "framework/QueryExport.h"
 #include "report/ReportQueries.h"
 #include "report/StatementTexts.h"

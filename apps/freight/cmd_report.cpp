@@ -37,11 +37,10 @@
 #include "report/FreightStatementLayout.h"
 #include "report/ReportQueries.h"
 #include "report/StatementParameters.h"
+#include "report/StatementRequest.h"
 #include "report/StatementTexts.h"
 
 namespace {
-
-const QString kTodos = QStringLiteral("<Todos>");
 
 enum class Output { None, Pdf, Xlsx, Csv, Png };
 
@@ -154,16 +153,17 @@ void checkWritable(const Options &o) {
     }
 }
 
-// What the window's code edit and name label show for one optional filter: never left →
-// 0 and the label's initial text; 0 → "<Todos>"; a known code → its name. An unknown code is
-// refused: the window shows "<Todos>" at once, but a script would silently get everything.
-report::FilterChoice lookUp(const std::optional<qint64> &code, const QString &initial, const QString &table,
-                            const QString &field, const QString &key, const QString &what) {
-    if (!code) return {0, initial};
-    if (*code == 0) return {0, kTodos};
-    const QVariant v = ValorDoCampo(table, field, key, QString(), QVariant(*code));
-    if (v.isNull()) throw cli::BadInput{QStringLiteral("there is no %1 with code %2").arg(what).arg(*code)};
-    return {double(*code), v.toString()};
+// One optional filter as the window would hold it: not given → never left; 0 → all; a known
+// code → its name. An unknown code is refused: the window shows "all" at once, but a script
+// would silently get everything.
+report::FilterChoice lookUp(report::Filter filter, const std::optional<qint64> &code, int language) {
+    using report::FilterState;
+    if (!code) return {0, report::printedFilterName(filter, FilterState::Initial, {}, language)};
+    if (*code == 0) return {0, report::printedFilterName(filter, FilterState::All, {}, language)};
+    const std::optional<QString> name = report::filterName(filter, double(*code));
+    if (!name)
+        throw cli::BadInput{QStringLiteral("there is no %1 with code %2").arg(report::filterLookup(filter).what).arg(*code)};
+    return {double(*code), report::printedFilterName(filter, FilterState::Named, *name, language)};
 }
 
 // The database's own files, which an output must never replace.
@@ -315,12 +315,9 @@ report::FreightStatementChoice choose(const Options &o, db::Driver driver) {
     report::readLineRow(choice, linhas);
     linhas.Close();
 
-    choice.supplier = lookUp(o.supplier, report::supplierAllCaption().in(o.language), QStringLiteral("ORVEL_VEN.ENTIDADE"),
-                             QStringLiteral("NOME"), QStringLiteral("CODIGO_ENTIDADE"), QStringLiteral("supplier"));
-    choice.carrier = lookUp(o.carrier, QStringLiteral("< Todas >"), QStringLiteral("ORVEL_VEN.ENTIDADE"),
-                            QStringLiteral("NOME"), QStringLiteral("CODIGO_ENTIDADE"), QStringLiteral("carrier"));
-    choice.city = lookUp(o.city, QStringLiteral("< Todas >"), QStringLiteral("ORVEL_FIN.CIDADE"),
-                         QStringLiteral("DESCRICAO"), QStringLiteral("ID_CIDADE"), QStringLiteral("city"));
+    choice.supplier = lookUp(report::Filter::Supplier, o.supplier, o.language);
+    choice.carrier = lookUp(report::Filter::Carrier, o.carrier, o.language);
+    choice.city = lookUp(report::Filter::City, o.city, o.language);
     return choice;
 }
 
@@ -396,7 +393,8 @@ int run(const Options &o) {
     db::Query q;
     q.setDatabaseName(DataBaseName());
     q.setUniDirectional(true);
-    report::prepareRelatorio(q, driver, choice);
+    // A file's rows are read once, front to back.
+    report::prepareRelatorio(q, driver, choice, report::relatorioScope(report::StatementUse::ReadThrough));
     q.Open();
     // Column headings as the ERP database names its columns.
     for (int i = 0; i < q.FieldCount(); ++i) q.Fields(i).setDisplayName(q.Fields(i).FieldName().toUpper());
@@ -417,7 +415,8 @@ int runReportCommand(const QStringList &args) {
         return failure(e.message);
     }
     // The window's own message, in the language asked for.
-    if (o.from > o.to) return failure(report::statementMessage(QStringLiteral("A Data inicial não pode ser maior que a final!"), o.language));
+    if (const std::optional<QString> fault = report::periodFault(o.from, o.to))
+        return failure(report::statementMessage(*fault, o.language));
     try {
         checkWritable(o);
     } catch (const cli::BadInput &e) {

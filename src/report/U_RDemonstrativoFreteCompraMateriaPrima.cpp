@@ -389,8 +389,7 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::EdtCidadeOrigemKeyDown(QObject *,
 // ---- code edits ----
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::nomeDoCodigo(controls::TNumEdit *edit, QLabel *label,
-                                                            const QString &tabela, const QString &campo,
-                                                            const QString &chave) {
+                                                            report::Filter filter) {
     const double codigo = edit->Value();
     const auto todos = [&] {
         label->setProperty(kFiltro, QStringLiteral("todos"));
@@ -400,39 +399,33 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::nomeDoCodigo(controls::TNumEdit *
         todos();
         return;
     }
-    const QVariant nome = ValorDoCampo(tabela, campo, chave, QString(), QVariant(codigo));
-    if (nome.isNull() || !nome.isValid()) {
+    const std::optional<QString> nome = report::filterName(filter, codigo);
+    if (!nome) {
         edit->setValue(0);
         todos();
         return;
     }
     label->setProperty(kFiltro, QStringLiteral("nome"));
-    label->setText(nome.toString());
+    label->setText(*nome);
 }
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::NumEditFornecedorExit(QObject *) {
-    nomeDoCodigo(NumEditFornecedor, lbpessoa, QStringLiteral("ORVEL_VEN.ENTIDADE"), QStringLiteral("NOME"),
-                 QStringLiteral("CODIGO_ENTIDADE"));
+    nomeDoCodigo(NumEditFornecedor, lbpessoa, report::Filter::Supplier);
 }
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::EdtTransportadorExit(QObject *) {
-    // A carrier's supplier code and its party's code are the same number.
-    nomeDoCodigo(EdtTransportador, lblTransportador, QStringLiteral("ORVEL_VEN.ENTIDADE"), QStringLiteral("NOME"),
-                 QStringLiteral("CODIGO_ENTIDADE"));
+    nomeDoCodigo(EdtTransportador, lblTransportador, report::Filter::Carrier);
 }
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::EdtCidadeOrigemExit(QObject *) {
-    nomeDoCodigo(EdtCidadeOrigem, lblCidadeOrigem, QStringLiteral("ORVEL_FIN.CIDADE"), QStringLiteral("DESCRICAO"),
-                 QStringLiteral("ID_CIDADE"));
+    nomeDoCodigo(EdtCidadeOrigem, lblCidadeOrigem, report::Filter::City);
 }
 
 // ---- run ----
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::B_VisualizaClick(QObject *Sender) {
     TF_Print_Form5::B_VisualizaClick(Sender);
-    // The preview and the printer read the period in slices: page 1 shows while the rest is
-    // read, and a statement run meanwhile (the logo) never holds a whole period's rows waiting.
-    abreRelatorio(true);
+    abreRelatorio(report::StatementUse::Shown);
 
     if (Sender == B_Visualiza) {
         app::ModuleApplication::instance()->CreateForm(F_Preview, this);
@@ -458,7 +451,7 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::B_VisualizaClick(QObject *Sender)
 
 // Checks the period, binds the filters as the window shows them and opens Q_Relatorio: the whole
 // statement, or its first slice when the report is to read the period slice by slice.
-void TF_RDemonstrativoFreteCompraMateriaPrima::abreRelatorio(bool inSlices) {
+void TF_RDemonstrativoFreteCompraMateriaPrima::abreRelatorio(report::StatementUse use) {
     for (controls::TNumEdit *edit : {NumEditFornecedor, EdtTransportador, EdtCidadeOrigem}) {
         if (edit->text().trimmed().isEmpty()) edit->setText(QStringLiteral("0"));
     }
@@ -470,17 +463,17 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::abreRelatorio(bool inSlices) {
             app::Abort();
         }
     }
-    if (cxDateEdit1->date() > cxDateEdit2->date()) {
-        app::warningBox(siLang_F_RDemonstrativoFreteCompraMateriaPrima->text(QStringLiteral("A Data inicial não pode ser maior que a final!")));
+    if (const std::optional<QString> fault = report::periodFault(cxDateEdit1->date(), cxDateEdit2->date())) {
+        app::warningBox(siLang_F_RDemonstrativoFreteCompraMateriaPrima->text(*fault));
         app::Abort();
     }
 
     Q_Relatorio->Close();
     db::Database *database = db::Database::find(DataBaseName());
     if (!database) throw db::Error(QStringLiteral("database \"%1\" not found").arg(DataBaseName()));
-    report::prepareRelatorio(*Q_Relatorio, database->dialect(), Choice(),
-                             inSlices ? RelatorioScope::Slice : RelatorioScope::Whole);
-    if (inSlices) {
+    const RelatorioScope scope = report::relatorioScope(use);
+    report::prepareRelatorio(*Q_Relatorio, database->dialect(), Choice(), scope);
+    if (scope == RelatorioScope::Slice) {
         ppReport->logoSource = [] { return LogotipoDaEmpresa(); };
         ppReport->setRowSource(m_slices.get());
         m_slices->first();  // a failure shows here, before the preview opens
@@ -503,7 +496,7 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::B_ExportarClick(QObject *) {
     // As "&Visualiza": the field being edited validates first, and the keyboard comes back to
     // it, or to the date found wrong, when the export dialog closes.
     comFocoDeVolta([this] {
-        abreRelatorio(false);
+        abreRelatorio(report::StatementUse::ReadThrough);
         exportar_relatorio(Q_Relatorio, &ppReport->ppReport(), 0);
     });
 }
@@ -534,13 +527,13 @@ bool RelogiosMuitoDiferentes(const QDateTime &servidor, const QDateTime &local) 
 
 // ---- report handlers ----
 
-// What the header prints for a name label: the label as the layout defines it, whatever the
-// screen shows in another language. The supplier's first caption is translated by the design.
-QString TF_RDemonstrativoFreteCompraMateriaPrima::printedName(const QLabel *label) const {
+// What the header prints for a name label, from the state the label is in.
+QString TF_RDemonstrativoFreteCompraMateriaPrima::printedName(const QLabel *label, report::Filter filter) const {
     const QString state = label->property(kFiltro).toString();
-    if (state == QLatin1String("todos")) return kTodos;
-    if (state.isEmpty() && label != lbpessoa) return QStringLiteral("< Todas >");
-    return label->text();
+    const report::FilterState s = state == QLatin1String("todos")  ? report::FilterState::All
+                                  : state == QLatin1String("nome") ? report::FilterState::Named
+                                                                   : report::FilterState::Initial;
+    return report::printedFilterName(filter, s, label->text(), siLang_F_RDemonstrativoFreteCompraMateriaPrima->language());
 }
 
 report::FreightStatementChoice TF_RDemonstrativoFreteCompraMateriaPrima::Choice() const {
@@ -549,12 +542,12 @@ report::FreightStatementChoice TF_RDemonstrativoFreteCompraMateriaPrima::Choice(
     c.to = cxDateEdit2->date();
     c.line = LinhaProducaoKey();
     report::readLineRow(c, *Q_LinhaProducao);
-    const auto filter = [this](const controls::TNumEdit *edit, const QLabel *label) {
-        return report::FilterChoice{controls::TNumEdit::ValorDoTexto(edit->text()), printedName(label)};
+    const auto filter = [this](const controls::TNumEdit *edit, const QLabel *label, report::Filter f) {
+        return report::FilterChoice{controls::TNumEdit::ValorDoTexto(edit->text()), printedName(label, f)};
     };
-    c.supplier = filter(NumEditFornecedor, lbpessoa);
-    c.carrier = filter(EdtTransportador, lblTransportador);
-    c.city = filter(EdtCidadeOrigem, lblCidadeOrigem);
+    c.supplier = filter(NumEditFornecedor, lbpessoa, report::Filter::Supplier);
+    c.carrier = filter(EdtTransportador, lblTransportador, report::Filter::Carrier);
+    c.city = filter(EdtCidadeOrigem, lblCidadeOrigem, report::Filter::City);
     return c;
 }
 

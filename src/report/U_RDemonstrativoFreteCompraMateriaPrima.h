@@ -112,11 +112,10 @@ public:
 private:
     void buildForm();
     void pesquisa(const QString &sql, controls::TNumEdit *edit, void (TF_RDemonstrativoFreteCompraMateriaPrima::*exit)(QObject *));
-    QString printedName(const QLabel *label) const;
-    void nomeDoCodigo(controls::TNumEdit *edit, QLabel *label, const QString &tabela, const QString &campo,
-                      const QString &chave);
+    QString printedName(const QLabel *label, report::Filter filter) const;
+    void nomeDoCodigo(controls::TNumEdit *edit, QLabel *label, report::Filter filter);
     void fillLinhas();
-    void abreRelatorio(bool inSlices);
+    void abreRelatorio(report::StatementUse use);
     void printReport();
 
     std::unique_ptr<report::FreightStatementReport> m_report;

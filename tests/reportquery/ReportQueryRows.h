@@ -21,6 +21,7 @@
 #include "pg/PgTestDb.h"
 #include "report/ReportQueries.h"
 #include "report/SlicedReportRows.h"
+#include "report/StatementRequest.h"
 
 namespace rqtest {
 
@@ -127,13 +128,16 @@ inline Result readAll(db::Query &q) {
     return r;
 }
 
+// Bound by the module's own binder, so a filter it binds wrongly fails here too.
 inline void bindFilters(db::Query &q, const Filters &f) {
-    q.ParamByName(QStringLiteral("data_abate_inicial")).setAsDate(f.first);
-    q.ParamByName(QStringLiteral("data_abate_final")).setAsDate(f.last);
-    q.ParamByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(f.linha);
-    q.ParamByName(QStringLiteral("codigo_fornecedor")).setAsFloat(f.fornecedor);
-    q.ParamByName(QStringLiteral("codigo_transportador")).setAsFloat(f.transportador);
-    q.ParamByName(QStringLiteral("id_cidade")).setAsFloat(f.cidade);
+    report::FreightStatementChoice c;
+    c.from = f.first;
+    c.to = f.last;
+    c.line = f.linha;
+    c.supplier.code = f.fornecedor;
+    c.carrier.code = f.transportador;
+    c.city.code = f.cidade;
+    report::bindChoice(q, c);
 }
 
 // Any statement taking the report's six parameters.

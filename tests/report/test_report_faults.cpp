@@ -19,7 +19,6 @@
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
-#include <functional>
 #include <libpq-fe.h>
 #include <poll.h>
 #include <cstdlib>
@@ -71,8 +70,12 @@ public:
         const QString base = QDir(scratch).filePath(QStringLiteral("run-%1").arg(++counter));
         m_outPath = l.stdoutPath.isEmpty() ? base + QStringLiteral(".out") : l.stdoutPath;
         m_errPath = base + QStringLiteral(".err");
-        const QByteArray exe = FREIGHT_BINARY_DIR "/bin/freight";
-        std::vector<QByteArray> argv{exe};
+        // The limit is set by prlimit, not between fork and exec here: a test program built to
+        // count lines writes its counts at exec and would die of the limit itself.
+        std::vector<QByteArray> argv;
+        if (l.fileSizeLimit != RLIM_INFINITY)
+            argv = {"/usr/bin/prlimit", "--fsize=" + QByteArray::number(qulonglong(l.fileSizeLimit)), "--"};
+        argv.push_back(FREIGHT_BINARY_DIR "/bin/freight");
         for (const QString &a : l.args) argv.push_back(a.toUtf8());
         const QByteArray out = QFile::encodeName(m_outPath), err = QFile::encodeName(m_errPath);
         m_pid = fork();
@@ -89,10 +92,6 @@ public:
             dup2(e, 2);
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
             for (const auto &kv : l.env) setenv(kv.first.constData(), kv.second.constData(), 1);
-            if (l.fileSizeLimit != RLIM_INFINITY) {
-                rlimit lim{l.fileSizeLimit, l.fileSizeLimit};
-                setrlimit(RLIMIT_FSIZE, &lim);
-            }
             execv(ptrs[0], ptrs.data());
             _exit(121);
         }
@@ -387,46 +386,48 @@ TEST_F(ReportFaults, KilledRunsStagingIsRemovedByTheNextRun) {
 
 #ifdef FREIGHT_FAULTS_POSTGRES
 
-// How many sessions on the test database, other than this one, meet `condition`; polled until
-// `wanted` says yes or the time is up.
-bool waitForSessions(const PgTestDb &db, const char *condition, const std::function<bool(int)> &wanted) {
-    PGconn *c = PQconnectdb(db.adminConninfo().toUtf8().constData());
+// How many sessions on the test database, other than this one, meet `condition`.
+int sessions(PGconn *admin, const PgTestDb &db, const QByteArray &condition) {
     const QByteArray sql = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1' "
                                           "AND pid <> pg_backend_pid() AND %2")
                                .arg(db.name(), QString::fromLatin1(condition))
                                .toUtf8();
-    bool met = false;
-    QElapsedTimer clock;
-    clock.start();
-    while (PQstatus(c) == CONNECTION_OK && !met && clock.elapsed() < 60000) {
-        PGresult *r = PQexec(c, sql.constData());
-        met = PQresultStatus(r) == PGRES_TUPLES_OK && wanted(atoi(PQgetvalue(r, 0, 0)));
-        PQclear(r);
-        if (!met) QThread::msleep(20);
-    }
-    PQfinish(c);
-    return met;
+    PGresult *r = PQexec(admin, sql.constData());
+    const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? atoi(PQgetvalue(r, 0, 0)) : -1;
+    PQclear(r);
+    return n;
 }
 
-// The server ends the report's session while it still has rows to send: a message, exit code 2,
-// and an earlier output left as it was. The run is held stopped until the server is blocked
-// sending rows and the session is gone, so the drop surely comes before the last row.
-TEST_F(ReportFaults, ServerDroppingTheSessionMidStream) {
+// The server ends the report's session while its statement runs: a message, exit code 2, and an
+// earlier output left as it was. A lock held here keeps the statement waiting on the server, so
+// the session surely drops before the last row.
+TEST_F(ReportFaults, ServerDroppingTheSessionMidStatement) {
+    PGconn *admin = PQconnectdb(pg->adminConninfo().toUtf8().constData());
+    ASSERT_EQ(PQstatus(admin), CONNECTION_OK);
     for (const Format &f : kFormats) {
         if (QByteArray(f.option) == "--png") continue;
+        PGconn *holder = PQconnectdb(target.toUtf8().constData());
+        ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
+        PQclear(PQexec(holder, "BEGIN"));
+        PGresult *locked = PQexec(holder, "LOCK TABLE orvel_pec.lote_abate IN ACCESS EXCLUSIVE MODE");
+        ASSERT_EQ(PQresultStatus(locked), PGRES_COMMAND_OK);
+        PQclear(locked);
+        const QByteArray others = "pid <> " + QByteArray::number(PQbackendPID(holder));
         const QString out = path(f.file);
         writeAll(out, "earlier output");
-        Watch watch(work.path());
         Child c(work.path(), {report({QString::fromUtf8(f.option), out})});
-        ASSERT_TRUE(watch.waitFor(QStringLiteral(".") + QString::fromUtf8(f.file) + QLatin1Char('.'), c)) << c.wait().err.toStdString();
-        c.signal(SIGSTOP);
-        ASSERT_TRUE(waitForSessions(*pg, "wait_event = 'ClientWrite'", [](int n) { return n > 0; }))
-            << f.option << ": the server is not sending rows to the stopped run";
+        QElapsedTimer clock;
+        clock.start();
+        while (sessions(admin, *pg, others + " AND wait_event_type = 'Lock'") <= 0 && clock.elapsed() < 60000)
+            QThread::msleep(20);
+        ASSERT_GT(sessions(admin, *pg, others + " AND wait_event_type = 'Lock'"), 0) << f.option << ": the statement never waited";
         pg->admin(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1' "
-                                 "AND pid <> pg_backend_pid()")
-                      .arg(pg->name()));
-        ASSERT_TRUE(waitForSessions(*pg, "true", [](int n) { return n == 0; })) << f.option << ": the session stayed";
-        c.signal(SIGCONT);
+                                 "AND pid <> pg_backend_pid() AND %2")
+                      .arg(pg->name(), QString::fromLatin1(others)));
+        while (sessions(admin, *pg, others) != 0 && clock.elapsed() < 60000) QThread::msleep(20);
+        ASSERT_EQ(sessions(admin, *pg, others), 0) << f.option << ": the session stayed";
+        PQclear(PQexec(holder, "ROLLBACK"));
+        PQfinish(holder);
         const Outcome r = c.wait();
         EXPECT_EQ(r.signal, 0) << f.option;
         EXPECT_EQ(r.exitCode, 2) << f.option << ": " << r.err.toStdString();
@@ -434,6 +435,7 @@ TEST_F(ReportFaults, ServerDroppingTheSessionMidStream) {
         EXPECT_EQ(readAll(out), QByteArray("earlier output")) << f.option;
         EXPECT_TRUE(hiddenEntries(work.path()).isEmpty()) << f.option;
     }
+    PQfinish(admin);
 }
 
 // A lock held by another session is waited for only as long as the setting says.

@@ -380,15 +380,7 @@ int run(const Options &o) {
     // force the streaming rows into memory.
     const bool paged = o.output == Output::Pdf || o.output == Output::Png;
     const QString userName = paged ? UsuarioConectado() : QString();
-    // The logo too (a missing or unreadable one prints none).
-    QImage logo;
-    if (paged) {
-        try {
-            logo = LogotipoDaEmpresa();
-        } catch (...) {
-            logo = QImage();
-        }
-    }
+    const QImage logo = paged ? report::logoBeforeTheRows() : QImage();
 
     db::Query q;
     q.setDatabaseName(DataBaseName());

@@ -47,6 +47,14 @@ RelatorioScope relatorioScope(StatementUse use) {
     return use == StatementUse::Shown ? RelatorioScope::Slice : RelatorioScope::Whole;
 }
 
+QImage logoBeforeTheRows() {
+    try {
+        return LogotipoDaEmpresa();
+    } catch (...) {
+        return QImage();
+    }
+}
+
 void readLineRow(FreightStatementChoice &choice, db::Query &lines) {
     if (!lines.Active() || lines.Eof()) return;
     choice.companyCode = lines.FieldByName(QStringLiteral("codigo_empresa")).AsString();

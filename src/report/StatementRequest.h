@@ -5,6 +5,7 @@
 // go through here, so a rule cannot differ between them. No widgets.
 
 #include <QDate>
+#include <QImage>
 #include <QString>
 #include <optional>
 
@@ -60,6 +61,11 @@ std::optional<QString> periodFault(const QDate &from, const QDate &to);
 // the rest is read and a statement run meanwhile never holds a whole period's rows waiting.
 enum class StatementUse { Shown, ReadThrough };
 RelatorioScope relatorioScope(StatementUse use);
+
+// The company's logo, for a report whose whole statement is about to open: read first, since on
+// PostgreSQL a statement run while the rows stream makes all of them wait in memory. A missing
+// or unreadable logo prints none.
+QImage logoBeforeTheRows();
 
 // Takes company and description from the current row of the production-line query; an
 // inactive or exhausted query leaves them empty.

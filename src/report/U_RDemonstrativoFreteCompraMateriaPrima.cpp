@@ -478,14 +478,7 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::abreRelatorio(report::StatementUs
         ppReport->setRowSource(m_slices.get());
         m_slices->first();  // a failure shows here, before the preview opens
     } else {
-        // The logo is read before the whole statement opens: on PostgreSQL a statement run
-        // while its rows stream makes all of them wait in memory.
-        QImage logo;
-        try {
-            logo = LogotipoDaEmpresa();
-        } catch (...) {
-            logo = QImage();  // a missing or unreadable logo prints none
-        }
+        const QImage logo = report::logoBeforeTheRows();
         ppReport->logoSource = [logo] { return logo; };
         ppReport->setQuery(Q_Relatorio);
         Q_Relatorio->Open();

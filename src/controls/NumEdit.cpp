@@ -28,7 +28,7 @@ constexpr int kLineEditHMargin = 2;
 
 QChar decimalSeparator() {
     const QString s = app::numberLocale().decimalPoint();
-    return s.isEmpty() ? QChar(',') : s.at(0);
+    return s.isEmpty() ? QChar(u',') : s.at(0);
 }
 
 QString groupSeparator() { return app::numberLocale().groupSeparator(); }

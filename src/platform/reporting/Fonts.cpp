@@ -52,7 +52,7 @@ struct FontLoader {
         if (!env.isEmpty()) dirs << QString::fromLocal8Bit(env);
         dirs << QStringLiteral("/usr/share/fonts/truetype/liberation2")
              << QStringLiteral("/usr/share/fonts/truetype/liberation")
-             << QStringLiteral("/usr/local/share/fonts") << QDir::homePath() + "/.fonts";
+             << QStringLiteral("/usr/local/share/fonts") << QDir::homePath() + QStringLiteral("/.fonts");
         for (const QString &d : dirs) {
             const QString p = d + u'/' + file;
             if (QFileInfo::exists(p)) return p;

@@ -17,7 +17,7 @@
 #include "framework/QueryExport.h"
 #include "report/ReportQueries.h"
 #include "report/StatementTexts.h"
-#include "report/U_RDemonstrativoFreteCompraMateriaPrima.h"
+#include "report/StatementRequest.h"
 
 namespace {
 
@@ -65,12 +65,11 @@ Options parse(const QCommandLineParser &p) {
 
 // The window's statement for the list, its columns named for a script.
 QString statementFor(const Options &o, db::Driver driver) {
-    using Form = TF_RDemonstrativoFreteCompraMateriaPrima;
     const report::LookupTexts texts{QStringLiteral("code"), QStringLiteral("name"),
                                     report::statementMessage(QStringLiteral("<Todos>"), o.language)};
-    if (o.list == QLatin1String("suppliers")) return Form::PessoaLookupSQL(texts);
-    if (o.list == QLatin1String("carriers")) return Form::TransportadorLookupSQL(texts);
-    if (o.list == QLatin1String("cities")) return Form::CidadeOrigemLookupSQL(texts);
+    if (o.list == QLatin1String("suppliers")) return report::lookupStatement(report::Filter::Supplier, texts);
+    if (o.list == QLatin1String("carriers")) return report::lookupStatement(report::Filter::Carrier, texts);
+    if (o.list == QLatin1String("cities")) return report::lookupStatement(report::Filter::City, texts);
     // The production lines as the window's list holds them, in its order.
     return QStringLiteral("SELECT id_linha_producao AS code, descricao AS name, codigo_empresa AS company, "
                           "razao_social AS company_name\nFROM (\n%1\n) linhas\nORDER BY campo_ordem, descricao")

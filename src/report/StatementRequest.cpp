@@ -22,6 +22,56 @@ const FilterLookup &filterLookup(Filter f) {
     return city;
 }
 
+namespace {
+
+// The lookup's column titles and its "all" row put in: the texts are the module's own (its
+// translations, or the command line's), quoted as identifiers and as a literal all the same.
+QString lookupSQL(const char *rows, const LookupTexts &t) {
+    const auto ident = [](QString s) { return QLatin1Char('"') + s.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); };
+    const auto literal = [](QString s) { return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); };
+    QString sql = QString::fromUtf8(rows);
+    sql.replace(QLatin1String("{codigo}"), ident(t.codigo));
+    sql.replace(QLatin1String("{nome}"), ident(t.nome));
+    sql.replace(QLatin1String("{todos}"), literal(t.todos));
+    return sql;
+}
+
+}  // namespace
+
+QString lookupStatement(Filter f, const LookupTexts &t) {
+    switch (f) {
+    case Filter::Supplier:
+        return lookupSQL(
+            "SELECT * FROM (\n"
+            "  SELECT e.codigo_entidade AS {codigo}, e.nome AS {nome}\n"
+            "    FROM orvel_ven.entidade e\n"
+            "   WHERE EXISTS (SELECT 1 FROM orvel_pec.ordem_compra_gado o\n"
+            "                  WHERE o.id_entidade_proprietario = e.id_entidade)\n"
+            "  UNION\n"
+            "  SELECT 0, {todos}\n"
+            ") lista\n"
+            "ORDER BY {nome}", t);
+    case Filter::Carrier:
+        return lookupSQL(
+            "SELECT * FROM (\n"
+            "  SELECT f.codigo_fornecedor AS {codigo}, f.razao_social AS {nome}\n"
+            "    FROM orvel_mat.fornecedor f\n"
+            "  UNION\n"
+            "  SELECT 0, {todos}\n"
+            ") lista\n"
+            "ORDER BY {nome}", t);
+    case Filter::City: break;
+    }
+    return lookupSQL(
+        "SELECT * FROM (\n"
+        "  SELECT c.id_cidade AS {codigo}, c.descricao AS {nome}\n"
+        "    FROM orvel_fin.cidade c\n"
+        "  UNION\n"
+        "  SELECT 0, {todos}\n"
+        ") lista\n"
+        "ORDER BY {nome}", t);
+}
+
 std::optional<QString> filterName(Filter f, double code) {
     const FilterLookup &l = filterLookup(f);
     const QVariant v = ValorDoCampo(l.table, l.field, l.key, QString(), QVariant(code));

@@ -40,6 +40,18 @@ struct FilterLookup {
 };
 const FilterLookup &filterLookup(Filter f);
 
+// What a filter's lookup lists besides the rows: its two column titles and the name of the
+// "all" row.
+struct LookupTexts {
+    QString codigo = QStringLiteral("Código");
+    QString nome = QStringLiteral("Nome");
+    QString todos = QStringLiteral("<Todos>");
+};
+
+// The statement of a filter's lookup: the code and name columns titled as given, the extra row
+// 0 / "all", ordered by the name.
+QString lookupStatement(Filter f, const LookupTexts &texts = {});
+
 // The filter's name for a code (not 0), read from its table; none when no record has it.
 std::optional<QString> filterName(Filter f, double code);
 

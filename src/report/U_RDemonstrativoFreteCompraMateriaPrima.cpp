@@ -240,57 +240,6 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::FormCreate(QObject *Sender) { TF_
 
 // ---- lookup statements ----
 
-namespace {
-
-// The lookups' column titles and their "all" row in the window's language. The texts are the
-// module's own, quoted as identifiers and as a literal.
-QString lookupSQL(const char *rows, const report::LookupTexts &t) {
-    const auto ident = [](QString s) { return QLatin1Char('"') + s.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); };
-    const auto literal = [](QString s) { return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); };
-    QString sql = QString::fromUtf8(rows);
-    sql.replace(QLatin1String("{codigo}"), ident(t.codigo));
-    sql.replace(QLatin1String("{nome}"), ident(t.nome));
-    sql.replace(QLatin1String("{todos}"), literal(t.todos));
-    return sql;
-}
-
-}  // namespace
-
-QString TF_RDemonstrativoFreteCompraMateriaPrima::PessoaLookupSQL(const report::LookupTexts &t) {
-    return lookupSQL(
-        "SELECT * FROM (\n"
-        "  SELECT e.codigo_entidade AS {codigo}, e.nome AS {nome}\n"
-        "    FROM orvel_ven.entidade e\n"
-        "   WHERE EXISTS (SELECT 1 FROM orvel_pec.ordem_compra_gado o\n"
-        "                  WHERE o.id_entidade_proprietario = e.id_entidade)\n"
-        "  UNION\n"
-        "  SELECT 0, {todos}\n"
-        ") lista\n"
-        "ORDER BY {nome}", t);
-}
-
-QString TF_RDemonstrativoFreteCompraMateriaPrima::TransportadorLookupSQL(const report::LookupTexts &t) {
-    return lookupSQL(
-        "SELECT * FROM (\n"
-        "  SELECT f.codigo_fornecedor AS {codigo}, f.razao_social AS {nome}\n"
-        "    FROM orvel_mat.fornecedor f\n"
-        "  UNION\n"
-        "  SELECT 0, {todos}\n"
-        ") lista\n"
-        "ORDER BY {nome}", t);
-}
-
-QString TF_RDemonstrativoFreteCompraMateriaPrima::CidadeOrigemLookupSQL(const report::LookupTexts &t) {
-    return lookupSQL(
-        "SELECT * FROM (\n"
-        "  SELECT c.id_cidade AS {codigo}, c.descricao AS {nome}\n"
-        "    FROM orvel_fin.cidade c\n"
-        "  UNION\n"
-        "  SELECT 0, {todos}\n"
-        ") lista\n"
-        "ORDER BY {nome}", t);
-}
-
 report::LookupTexts TF_RDemonstrativoFreteCompraMateriaPrima::lookupTexts() const {
     const i18n::Translator *t = siLang_F_RDemonstrativoFreteCompraMateriaPrima;
     return {t->text(QStringLiteral("Código")), t->text(QStringLiteral("Nome")), t->text(kTodos)};
@@ -363,15 +312,15 @@ void TF_RDemonstrativoFreteCompraMateriaPrima::pesquisa(const QString &sql, cont
 }
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::b_PessoaClick(QObject *) {
-    pesquisa(PessoaLookupSQL(lookupTexts()), NumEditFornecedor, &TF_RDemonstrativoFreteCompraMateriaPrima::NumEditFornecedorExit);
+    pesquisa(report::lookupStatement(report::Filter::Supplier, lookupTexts()), NumEditFornecedor, &TF_RDemonstrativoFreteCompraMateriaPrima::NumEditFornecedorExit);
 }
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::btransportadorClick(QObject *) {
-    pesquisa(TransportadorLookupSQL(lookupTexts()), EdtTransportador, &TF_RDemonstrativoFreteCompraMateriaPrima::EdtTransportadorExit);
+    pesquisa(report::lookupStatement(report::Filter::Carrier, lookupTexts()), EdtTransportador, &TF_RDemonstrativoFreteCompraMateriaPrima::EdtTransportadorExit);
 }
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::bCidadeOrigemClick(QObject *) {
-    pesquisa(CidadeOrigemLookupSQL(lookupTexts()), EdtCidadeOrigem, &TF_RDemonstrativoFreteCompraMateriaPrima::EdtCidadeOrigemExit);
+    pesquisa(report::lookupStatement(report::Filter::City, lookupTexts()), EdtCidadeOrigem, &TF_RDemonstrativoFreteCompraMateriaPrima::EdtCidadeOrigemExit);
 }
 
 void TF_RDemonstrativoFreteCompraMateriaPrima::NumEditFornecedorKeyDown(QObject *, int &Key, Qt::KeyboardModifiers) {

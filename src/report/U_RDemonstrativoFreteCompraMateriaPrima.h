@@ -23,13 +23,6 @@ class QPrinter;
 
 namespace report {
 class SlicedReportRows;
-
-// What a lookup lists besides the rows: its two column titles and the name of the "all" row.
-struct LookupTexts {
-    QString codigo = QStringLiteral("Código");
-    QString nome = QStringLiteral("Nome");
-    QString todos = QStringLiteral("<Todos>");
-};
 }
 
 namespace controls {
@@ -101,13 +94,7 @@ public:
     // dialog. Hosts and tests put their own destination here.
     std::function<bool(QPrinter &printer)> PrinterSetup;
 
-    // The lookup statements: columns "Código" and "Nome", the extra row 0 / "<Todos>", ordered
-    // by the name.
-    // The lookups' statements; their column titles and "all" row in the texts given.
-    static QString PessoaLookupSQL(const report::LookupTexts &texts = {});
-    static QString TransportadorLookupSQL(const report::LookupTexts &texts = {});
-    static QString CidadeOrigemLookupSQL(const report::LookupTexts &texts = {});
-    report::LookupTexts lookupTexts() const;  // in the window's language
+    report::LookupTexts lookupTexts() const;  // the lookups' titles in the window's language
 
 private:
     void buildForm();

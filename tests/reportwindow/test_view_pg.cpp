@@ -14,11 +14,9 @@
 #include "db/Query.h"
 #include "erpdb/ErpDb.h"
 #include "pg/PgTestDb.h"
-#include "report/U_RDemonstrativoFreteCompraMateriaPrima.h"
+#include "report/StatementRequest.h"
 
 namespace {
-
-using Form = TF_RDemonstrativoFreteCompraMateriaPrima;
 
 TEST(ReportWindowPg, LookupStatementsAndFreightView) {
     PgTestDb pg;
@@ -31,7 +29,8 @@ TEST(ReportWindowPg, LookupStatementsAndFreightView) {
         database.Params().setValues(QStringLiteral("SERVER NAME"), pg.conninfo());
         database.Open();
         // As the search dialog runs them: wrapped as a sub-query.
-        for (const QString &sql : {Form::PessoaLookupSQL(), Form::TransportadorLookupSQL(), Form::CidadeOrigemLookupSQL()}) {
+        for (const QString &sql : {report::lookupStatement(report::Filter::Supplier), report::lookupStatement(report::Filter::Carrier),
+                                  report::lookupStatement(report::Filter::City)}) {
             db::Query q;
             q.setDatabaseName(QStringLiteral("Data_Base"));
             q.SQL().Add(QStringLiteral("SELECT * FROM ("));

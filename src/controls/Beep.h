@@ -1,10 +1,9 @@
 #pragma once
-// The default message beep of refused keys and failed range checks. Counted, so that a test
-// can tell a refused key from an accepted one.
+// The default message beep of refused keys and failed range checks. Tests link their own
+// definition, which counts (tests/controls/BeepCount.h), in place of this one.
 
 namespace controls {
 
 void MessageBeep();
-int beepCount();
 
 }  // namespace controls

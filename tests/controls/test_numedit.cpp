@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "controls/Beep.h"
+#include "controls/BeepCount.h"
 #include "controls/NumEdit.h"
 
 using controls::TNumEdit;

@@ -21,7 +21,7 @@
 
 #include "SqliteLayout.h"
 #include "app/ModuleApplication.h"
-#include "controls/Beep.h"
+#include "controls/BeepCount.h"
 #include "controls/NumEdit.h"
 #include "controls/SpeedButton.h"
 #include "db/Database.h"

@@ -16,6 +16,7 @@ PKGS=(
   unzip python3 ccache
   qt6-translations-l10n
   clang libclang-rt-14-dev
+  gcovr
 )
 missing=()
 for p in "${PKGS[@]}"; do

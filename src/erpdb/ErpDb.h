@@ -57,7 +57,6 @@ void withdrawSqliteRoutines();
 // its owner, this process (orvel_session_owner() in SQL, the same for every copy of these
 // routines in one process): the view orvel.orvel_session shows, and its triggers write and
 // delete, only this process's rows. registerSqliteRoutines registers the function too.
-QString sessionOwner();
 void registerSessionOwner(sqlite3 *conn);
 // Registers orvel_session_owner on every SQLite connection opened from now on in this process
 // (a host's too), so that rows a host writes before DBSync carry their owner; for the plug-in,

@@ -299,8 +299,6 @@ int ownerAutoExtension(sqlite3 *conn, char **, const sqlite3_api_routines *) {
 
 }  // namespace
 
-QString sessionOwner() { return QString::fromLatin1(sessionOwnerValue()); }
-
 void registerSessionOwner(sqlite3 *conn) {
     if (conn && registerOwnerOn(conn) != SQLITE_OK)
         throw db::Error(QStringLiteral("cannot register the SQL function orvel_session_owner: %1")

@@ -97,11 +97,6 @@ Database *Database::find(const QString &name) {
 
 bool Database::Connected() const { return m_backend != nullptr; }
 
-void Database::setConnected(bool on) {
-    if (on) Open();
-    else Close();
-}
-
 void Database::Open() {
     if (m_backend) return;
     bool ok = false;

@@ -42,7 +42,6 @@ public:
     const StringList &Params() const { return m_params; }
 
     bool Connected() const;
-    void setConnected(bool on);   // true: Open(); false: Close()
     void Open();                  // opens its own connection from Params, then AfterConnect
     void Close();                 // closes its queries, then the connection (an adopted one is only let go)
     void CloseDataSets();         // closes every open query on this database

@@ -39,6 +39,4 @@ bool loadQtTranslations(int language) {
     return true;
 }
 
-int qtTranslationsLanguage() { return g_language; }
-
 }  // namespace i18n

@@ -13,7 +13,5 @@ namespace i18n {
 bool loadQtTranslations(int language);
 // Takes them out again; a module that unloads must leave no translator of its own behind.
 void removeQtTranslations();
-// The language whose translations are installed, 0 when none are.
-int qtTranslationsLanguage();
 
 }  // namespace i18n

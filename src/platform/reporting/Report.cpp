@@ -84,13 +84,6 @@ Item &Band::hline(const QString &name, double left, double top, double width, do
     return add(std::move(it));
 }
 
-Item &Band::vline(const QString &name, double left, double top, double height, double weightPt) {
-    auto it = makeItem(ItemKind::Line, name, QRectF(left, top, 0, height));
-    it->lineDir = LineDir::Vertical;
-    it->weightPt = weightPt;
-    return add(std::move(it));
-}
-
 Item &Band::rect(const QString &name, const QRectF &box, const QColor &fill, double penPt) {
     auto it = makeItem(ItemKind::Box, name, box);
     it->background = fill;

@@ -175,7 +175,6 @@ public:
                  Align align = Align::Left, const QString &displayFormat = {});
     Item &image(const QString &name, const QRectF &box);
     Item &hline(const QString &name, double left, double top, double width, double weightPt = 0.75);
-    Item &vline(const QString &name, double left, double top, double height, double weightPt = 0.75);
     Item &rect(const QString &name, const QRectF &box, const QColor &fill = {}, double penPt = 0);
     Item &memo(const QString &name, const QString &textOrEmpty, const QRectF &box,
                const FontSpec &font = {}, const QString &field = {});

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace cli {
@@ -77,6 +78,18 @@ int guarded(const Command &c, Work &&work) {
         return fail(c, e.message);
     } catch (const std::exception &e) {
         return fail(c, QString::fromUtf8(e.what()));
+    }
+}
+
+// Parses the command line, then reads the command's options with `read(parser)`: the options, or
+// the exit code to return (after --help or --version, or a refusal already reported).
+template <class Options, class Read>
+std::variant<Options, int> readOptions(QCommandLineParser &p, const Command &c, const QStringList &args, Read &&read) {
+    if (const auto rc = parse(p, c, args)) return *rc;
+    try {
+        return read(p);
+    } catch (const BadInput &e) {
+        return fail(c, e.message);
     }
 }
 

@@ -39,8 +39,6 @@ const cli::Command kCommand{
     {QStringLiteral("freight codes suppliers"), QStringLiteral("freight codes lines --company 2 --database /srv/erp")},
 };
 
-int failure(const QString &message) { return cli::fail(kCommand, message); }
-
 struct Options {
     QString list;
     QString database;
@@ -98,13 +96,9 @@ int run(const Options &o) {
 
 int runCodesCommand(const QStringList &args) {
     QCommandLineParser parser;
-    if (const auto rc = cli::parse(parser, kCommand, args)) return *rc;
-    Options o;
-    try {
-        o = parse(parser);
-    } catch (const cli::BadInput &e) {
-        return failure(e.message);
-    }
+    auto parsed = cli::readOptions<Options>(parser, kCommand, args, parse);
+    if (const int *rc = std::get_if<int>(&parsed)) return *rc;
+    Options &o = std::get<Options>(parsed);
     const auto app = cli::application<QCoreApplication>();
     const int rc = cli::guarded(kCommand, [&] { return run(o); });
     delete DataModule_Library;

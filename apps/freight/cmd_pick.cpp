@@ -139,13 +139,9 @@ Picked pick(const Options &o) {
 
 int runPickCommand(const QStringList &args) {
     QCommandLineParser parser;
-    if (const auto rc = cli::parse(parser, kCommand, args)) return *rc;
-    Options o;
-    try {
-        o = parse(parser);
-    } catch (const cli::BadInput &e) {
-        return failure(e.message);
-    }
+    auto parsed = cli::readOptions<Options>(parser, kCommand, args, parse);
+    if (const int *rc = std::get_if<int>(&parsed)) return *rc;
+    Options &o = std::get<Options>(parsed);
     // Qt would end the process on a display it cannot open, before any message of ours.
     if (const QString noDisplay = app::displayUnavailableReason(); !noDisplay.isEmpty()) return failure(noDisplay);
 

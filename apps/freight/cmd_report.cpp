@@ -399,13 +399,9 @@ int run(const Options &o) {
 
 int runReportCommand(const QStringList &args) {
     QCommandLineParser parser;
-    if (const auto rc = cli::parse(parser, kCommand, args)) return *rc;
-    Options o;
-    try {
-        o = parse(parser);
-    } catch (const cli::BadInput &e) {
-        return failure(e.message);
-    }
+    auto parsed = cli::readOptions<Options>(parser, kCommand, args, parse);
+    if (const int *rc = std::get_if<int>(&parsed)) return *rc;
+    Options &o = std::get<Options>(parsed);
     // The window's own message, in the language asked for.
     if (const std::optional<QString> fault = report::periodFault(o.from, o.to))
         return failure(report::statementMessage(*fault, o.language));

@@ -168,13 +168,9 @@ int runHost(const Options &o, const ViewSetUp &setUp) {
 
 int runViewCommand(const QStringList &args, const ViewSetUp &setUp) {
     QCommandLineParser parser;
-    if (const auto rc = cli::parse(parser, kCommand, args)) return *rc;
-    Options o;
-    try {
-        o = parse(parser);
-    } catch (const cli::BadInput &e) {
-        return failure(e.message);
-    }
+    auto parsed = cli::readOptions<Options>(parser, kCommand, args, parse);
+    if (const int *rc = std::get_if<int>(&parsed)) return *rc;
+    Options &o = std::get<Options>(parsed);
     // Asked as the plug-in asks it: Qt ends the process when the display it picks cannot be opened.
     if (const QString noDisplay = app::displayUnavailableReason(); !noDisplay.isEmpty()) return writePdfInstead(o, noDisplay);
     try {

@@ -438,12 +438,11 @@ const char *xmlText(const QString &s, std::string &out) {
     return out.c_str();
 }
 
-// A cell holds at most 32,767 characters: a longer text keeps its first ones (never half of a
-// surrogate pair) and is counted in `cut`, never left out.
-constexpr qsizetype kMaxCellChars = kMaxCellTextChars;
+// A longer text than a cell holds keeps its first characters (never half of a surrogate pair) and
+// is counted in `cut`, never left out.
 const char *cellText(const QString &s, std::string &out, qint64 &cut) {
-    if (s.size() <= kMaxCellChars) return xmlText(s, out);
-    qsizetype keep = kMaxCellChars;
+    if (s.size() <= kMaxCellTextChars) return xmlText(s, out);
+    qsizetype keep = kMaxCellTextChars;
     if (s.at(keep - 1).isHighSurrogate()) --keep;
     ++cut;
     return xmlText(s.left(keep), out);

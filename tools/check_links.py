@@ -79,8 +79,8 @@ def header_owner(owners, directory, name):
     for c in candidates:
         if os.path.isfile(os.path.join(c, name)) and c in owners:
             return owners[c]
-    if directory == 'contracts':  # generated from src/soap's contracts
-        return owners.get(os.path.join(ROOT, 'src', 'soap'))
+    if directory == 'contracts':  # generated from src/contracts' descriptions
+        return owners.get(os.path.join(ROOT, 'src', 'contracts'))
     return None
 
 

@@ -11,7 +11,7 @@
 #include "commands.h"
 #include "json/UDeDadosParaJSON.h"
 #include "soap/Registry.h"
-#include "soap/Units.h"
+#include "contracts/Units.h"
 #include "soap/Xml.h"
 
 namespace {

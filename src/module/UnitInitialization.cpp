@@ -7,7 +7,7 @@
 #include "erpdb/ErpDb.h"
 #include "json/UDeDadosParaJSON.h"
 #include "module/LastError.h"
-#include "soap/Units.h"
+#include "contracts/Units.h"
 
 #include <exception>
 

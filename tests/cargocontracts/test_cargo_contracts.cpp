@@ -11,7 +11,7 @@
 #include "contracts/WSMDFe.h"
 #include "contracts/WSNFe.h"
 #include "soap/Registry.h"
-#include "soap/Units.h"
+#include "contracts/Units.h"
 #include "soap/Xml.h"
 
 using namespace Qt::StringLiterals;

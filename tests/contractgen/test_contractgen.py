@@ -150,7 +150,7 @@ class WcfParameterRule(unittest.TestCase):
 
 class SourceTree(unittest.TestCase):
     def test_the_descriptions_in_the_tree_resolve(self):
-        d = os.path.join(os.path.dirname(__file__), "..", "..", "src", "soap")
+        d = os.path.join(os.path.dirname(__file__), "..", "..", "src", "contracts")
         files = [os.path.join(d, f) for f in os.listdir(d) if f.endswith((".contract", ".types"))]
         lib = cg.load_library(files)
         for u in lib.units:

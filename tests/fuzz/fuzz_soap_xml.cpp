@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "soap/Units.h"
+#include "contracts/Units.h"
 #include "soap/Xml.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "json/UDeDadosParaJSON.h"
 #include "soap/Registry.h"
-#include "soap/Units.h"
+#include "contracts/Units.h"
 #include "soap/Xml.h"
 
 using namespace Qt::StringLiterals;

@@ -17,7 +17,7 @@
 #include "contracts/WS_MDE.h"
 #include "contracts/WS_PamCard.h"
 #include "soap/Registry.h"
-#include "soap/Units.h"
+#include "contracts/Units.h"
 #include "soap/Xml.h"
 
 using namespace Qt::StringLiterals;

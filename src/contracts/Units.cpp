@@ -1,4 +1,4 @@
-#include "soap/Units.h"
+#include "contracts/Units.h"
 
 #include <cstring>
 #include <mutex>

@@ -7,7 +7,7 @@
 
 namespace contracts {
 
-// Every unit described in src/soap, in load order.
+// Every unit described in src/contracts, in load order.
 const std::vector<const soap::UnitInfo *> &allUnits();
 const soap::UnitInfo *findUnit(const char *name);
 

@@ -1,84 +1,85 @@
 #include "report/ReportQueries.h"
 
 #include "db/Query.h"
+#include "report/StatementSql.h"
 
 namespace {
 
-// The only places where the two backends' statements differ, side by side.
-struct Spelling {
-    const char *sqlite;
-    const char *postgres;
-};
+using report::sql::kJoinAfter;
+using report::sql::kNoIndex;
+using report::sql::kOrderSums;
+using report::sql::kRound2;
 
-// PostgreSQL gets explicit types for the parameters: a bare placeholder compared with 0 would
-// otherwise be typed integer and refuse a fractional value.
-constexpr Spelling kDateParam{":%1", "cast(:%1 as date)"};
-constexpr Spelling kNumberParam{":%1", "cast(:%1 as numeric)"};
+// SQLite's hints: no index for the ordinary lines (kNoIndex), which are most of the period's
+// invoices, so SQLite should read them in turn rather than build an index over them. Joins after
+// the tables before them (kJoinAfter): left free, SQLite reads the five species once per lot and
+// looks up the lot's prices for each; it would read the day rows of every order before knowing
+// whether the invoice has a complement at all; and it would join names and invoices before
+// putting the lines in order, so the sort would carry them.
+
 // A number compared with an integer key column. On PostgreSQL the column must keep its own type,
 // or the planner can neither use its index nor its statistics (a column cast to numeric is
 // estimated at half a percent of the rows, whatever the value): the value becomes a bigint, and
 // null (no row) when it is not a whole number, as SQLite compares it.
-constexpr Spelling kKeyNumber{
-    ":%1",
-    "case when cast(:%1 as numeric) = trunc(cast(:%1 as numeric)) and abs(cast(:%1 as numeric)) < 1e18"
-    " then cast(cast(:%1 as numeric) as bigint) end"};
+constexpr db::PerDialect kKeyNumber{
+    .sqlite = ":%1",
+    .postgresql =
+        "case when cast(:%1 as numeric) = trunc(cast(:%1 as numeric)) and abs(cast(:%1 as numeric)) < 1e18"
+        " then cast(cast(:%1 as numeric) as bigint) end"};
 // The optional-filter idiom: the column itself when the parameter is 0 (so a null column never
 // matches). On PostgreSQL the parameter's value is known when the statement is planned, so the
 // condition folds to one of its two arms, which the planner can estimate; "x = x" it cannot.
-constexpr Spelling kAllWhenZero{"%1 = case when %2 = 0 then %1 else %3 end",
-                                "case when %2 = 0 then %1 is not null else %1 = %3 end"};
+constexpr db::PerDialect kAllWhenZero{.sqlite = "%1 = case when %2 = 0 then %1 else %3 end",
+                                      .postgresql = "case when %2 = 0 then %1 is not null else %1 = %3 end"};
 // The price rows of the order's weight type: dead weight when the order buys by it, else live.
 // On PostgreSQL the two cases apart, each a plain column comparison: a column compared with an
 // expression of another table is estimated at 1 in 200 rows, and the lot level with it.
-constexpr Spelling kWeightType{"lp.tipo_peso = case when o.peso_morto = 1 then 'M' else 'V' end",
-                               "(o.peso_morto = 1 and lp.tipo_peso = 'M'"
-                               " or (o.peso_morto <> 1 or o.peso_morto is null) and lp.tipo_peso = 'V')"};
+constexpr db::PerDialect kWeightType{.sqlite = "lp.tipo_peso = case when o.peso_morto = 1 then 'M' else 'V' end",
+                                     .postgresql = "(o.peso_morto = 1 and lp.tipo_peso = 'M'"
+                                                   " or (o.peso_morto <> 1 or o.peso_morto is null) and lp.tipo_peso = 'V')"};
 // Keys the program binds itself (slice bounds): always whole numbers.
-constexpr Spelling kKeyParam{":%1", "cast(:%1 as bigint)"};
-constexpr Spelling kCurrentCompany{"get_empresa()", "pkg_orvel.get_empresa()"};
-constexpr Spelling kPermission{"permissao_empresa(%1)", "orvel.permissao_empresa(%1)"};
-// A condition that must not choose an index: the ordinary lines are most of the period's
-// invoices, so SQLite should read them in turn rather than build an index over them.
-constexpr Spelling kNoIndex{"+%1", "%1"};
-// A join SQLite must do after the tables before it: left free, it reads the five species once
-// per lot and looks up the lot's prices for each; it would read the day rows of every order
-// before knowing whether the invoice has a complement at all; and it would join names and
-// invoices before putting the lines in order, so the sort would carry them.
-constexpr Spelling kJoinAfter{"cross join", "join"};
+constexpr db::PerDialect kKeyParam{.sqlite = ":%1", .postgresql = "cast(:%1 as bigint)"};
+constexpr db::PerDialect kCurrentCompany{.sqlite = "get_empresa()", .postgresql = "pkg_orvel.get_empresa()"};
+constexpr db::PerDialect kPermission{.sqlite = "permissao_empresa(%1)", .postgresql = "orvel.permissao_empresa(%1)"};
+// The lot weights of the package routines, read in place: one index range per lot and sex,
+// without a routine call per row (on PostgreSQL a call costs more than the reading).
+// PostgreSQL reads both weights in one pass (kLotWeightsJoin); every row of a group has the same.
+constexpr db::PerDialect kLotWeight{.sqlite = "       (select sum(a.%1) from orvel_pec.animal_lote_abate a"
+                                              " where a.id_lote_abate = l.id_lote_abate and a.sexo = e.sexo) %1,",
+                                    .postgresql = "       max(w.%1) %1,"};
+constexpr db::PerDialect kLotWeightsJoin{
+    .sqlite = "",
+    .postgresql = "left join lateral (select sum(a.peso_vivo) peso_vivo, sum(a.peso_carcaca) peso_carcaca"
+                  " from orvel_pec.animal_lote_abate a"
+                  " where a.id_lote_abate = l.id_lote_abate and a.sexo = e.sexo) w on true"};
 // The orders of a slice: SQLite looks them up per lot; PostgreSQL joins them to the lots right
 // away (a semi-join in the where clause is planned after all the lot level's other joins, once
 // they are more than the planner reorders freely, so it would read every lot of the period first).
-constexpr Spelling kSliceOrdersJoin{"", "join (select distinct s.id_ordem_compra_gado from orvel_pec.lote_abate s where %1) fo"
-                                        " on fo.id_ordem_compra_gado = l.id_ordem_compra_gado"};
-constexpr Spelling kSliceOrdersWhere{"  and l.id_ordem_compra_gado in (select s.id_ordem_compra_gado from orvel_pec.lote_abate s where %1)", ""};
-// Rounding to cents: PostgreSQL rounds only numeric to a number of places.
-constexpr Spelling kRound2{"round(%1, 2)", "round(cast(%1 as numeric), 2)"};
+constexpr db::PerDialect kSliceOrdersJoin{
+    .sqlite = "",
+    .postgresql = "join (select distinct s.id_ordem_compra_gado from orvel_pec.lote_abate s where %1) fo"
+                  " on fo.id_ordem_compra_gado = l.id_ordem_compra_gado"};
+constexpr db::PerDialect kSliceOrdersWhere{
+    .sqlite = "  and l.id_ordem_compra_gado in (select s.id_ordem_compra_gado from orvel_pec.lote_abate s where %1)",
+    .postgresql = ""};
+// PostgreSQL compiles a plan costed as high as the statement's into machine code first (JIT):
+// about 0.2 s before the first row, more than the whole statement takes on 10,000 lines and
+// no gain at 100,000. Off for this statement only.
+constexpr db::PerDialect kPlannerSettings{.sqlite = "", .postgresql = "jit = off"};
 
-class Sql {
+class Sql : public report::sql::Writer {
 public:
-    explicit Sql(db::Driver d) : m_pg(d == db::Driver::PostgreSQL) {}
+    using Writer::Writer;
 
-    QString spell(const Spelling &s) const { return QString::fromLatin1(m_pg ? s.postgres : s.sqlite); }
-    QString date(const char *param) const { return spell(kDateParam).arg(QLatin1String(param)); }
-    QString number(const char *param) const { return spell(kNumberParam).arg(QLatin1String(param)); }
     QString key(const char *param) const { return spell(kKeyNumber).arg(QLatin1String(param)); }
     QString allWhenZero(const QString &column, const char *param) const {
         return spell(kAllWhenZero).arg(column, number(param), key(param));
     }
-
-private:
-    bool m_pg;
-};
-
-// Purchase values of an order level row (variants A and B share them).
-const char *const kOrderSums[] = {
-    "       sum(t.quantidade_cabeca) quantidade_cabeca,",
-    "       sum(t.peso_vivo) peso_vivo,",
-    "       sum(t.peso_carcaca) peso_carcaca,",
-    "       sum(t.valor_bruto) valor_bruto,",
-    "       sum(t.valor_funrural) valor_funrural,",
-    "       sum(t.valor_fundesa) valor_fundesa,",
-    "       sum(t.valor_bruto) - sum(t.valor_funrural) - sum(t.valor_fundesa) valor_liquido",
+    // A whole line the dialect may not have: added only where it has one.
+    void addLine(QStringList &s, const db::PerDialect &line, const QString &arg = {}) const {
+        const QString text = spell(line);
+        if (!text.isEmpty()) s << (arg.isNull() ? text : text.arg(arg));
+    }
 };
 
 const char *const kPurchaseValues[] = {"quantidade_cabeca", "peso_vivo", "peso_carcaca", "valor_bruto",
@@ -126,7 +127,6 @@ QStringList relatorioColumnNames() {
 QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     const Sql sql(driver);
     const bool slice = scope == RelatorioScope::Slice;
-    const bool pg = driver == db::Driver::PostgreSQL;
     // A slice: the (slaughter date, order) keys from one bound to the other, both included;
     // as row values, so that an index on both columns reads just that range.
     const auto inSlice = [&](const QString &date, const QString &order) {
@@ -145,14 +145,7 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     s << QStringLiteral("with lote as (");
     s << QStringLiteral("select l.data data_abate, l.id_ordem_compra_gado,");
     s << QStringLiteral("       sum(lp.quantidade) quantidade_cabeca,");
-    // The lot weights of the package routines, read in place: one index range per lot and sex,
-    // without a routine call per row (on PostgreSQL a call costs more than the reading).
-    // PostgreSQL reads both weights in one pass (w below); every row of a group has the same.
-    for (const char *w : {"peso_vivo", "peso_carcaca"})
-        s << (pg ? QStringLiteral("       max(w.%1) %1,")
-                 : QStringLiteral("       (select sum(a.%1) from orvel_pec.animal_lote_abate a"
-                                  " where a.id_lote_abate = l.id_lote_abate and a.sexo = e.sexo) %1,"))
-                 .arg(QLatin1String(w));
+    for (const char *w : {"peso_vivo", "peso_carcaca"}) s << sql.spell(kLotWeight).arg(QLatin1String(w));
     s << QStringLiteral("       %1 valor_bruto,").arg(gross);
     // The FUNRURAL rate and the FUNDESA per head are the company's parameters, joined once
     // (p, fd) rather than looked up per lot row; no FUNDESA row means none is due.
@@ -163,15 +156,12 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     // A slice reads the whole period of every order that has a lot in it: an order's line
     // numbers and its first slaughter day depend on all its lots.
     const QString sliceKeys = inSlice(QStringLiteral("s.data"), QStringLiteral("s.id_ordem_compra_gado"));
-    if (slice && pg) s << sql.spell(kSliceOrdersJoin).arg(sliceKeys);
+    if (slice) sql.addLine(s, kSliceOrdersJoin, sliceKeys);
     s << QStringLiteral("join orvel_pec.ordem_compra_gado o on o.id_ordem_compra_gado = l.id_ordem_compra_gado");
     s << QStringLiteral("join orvel_pec.lote_abate_preco lp on lp.id_lote_abate = l.id_lote_abate");
     s << QStringLiteral("join orvel_pec.tipificacao_gado tg on tg.id_tipificacao_gado = lp.id_tipificacao_gado");
     s << QStringLiteral("%1 orvel_pec.especie_gado e on e.id_especie_gado = lp.id_especie_gado_nota").arg(sql.spell(kJoinAfter));
-    if (pg)
-        s << QStringLiteral("left join lateral (select sum(a.peso_vivo) peso_vivo, sum(a.peso_carcaca) peso_carcaca"
-                            " from orvel_pec.animal_lote_abate a"
-                            " where a.id_lote_abate = l.id_lote_abate and a.sexo = e.sexo) w on true");
+    sql.addLine(s, kLotWeightsJoin);
     s << QStringLiteral("join orvel_ven.entidade ep on ep.id_entidade = o.id_entidade_proprietario");
     s << QStringLiteral("join orvel_fis.empresa emp on emp.codigo_empresa = o.codigo_empresa");
     s << QStringLiteral("join orvel_pec.parametros p on p.codigo_empresa = o.codigo_empresa");
@@ -185,7 +175,7 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     s << QStringLiteral("  and lp.peso > 0");
     s << QStringLiteral("  and %1").arg(sql.spell(kWeightType));
     s << QStringLiteral("  and l.data_liberacao_fat is not null");
-    if (slice && !pg) s << sql.spell(kSliceOrdersWhere).arg(sliceKeys);
+    if (slice) sql.addLine(s, kSliceOrdersWhere, sliceKeys);
     s << QStringLiteral("group by l.id_lote_abate, e.id_especie_gado, l.data, l.id_ordem_compra_gado, e.sexo,");
     s << QStringLiteral("         p.aliquota_funrural, fd.valor_cabeca");
     s << QStringLiteral("),");
@@ -312,12 +302,10 @@ QStringList linhaProducaoStatement(db::Driver driver) {
     return s;
 }
 
-// PostgreSQL compiles a plan costed as high as the statement's into machine code first (JIT):
-// about 0.2 s before the first row, more than the whole statement takes on 10,000 lines and
-// no gain at 100,000. Off for this statement only.
 QStringList relatorioPlannerSettings(db::Driver driver) {
-    if (driver == db::Driver::PostgreSQL) return {QStringLiteral("jit = off")};
-    return {};
+    QStringList settings;
+    Sql(driver).addLine(settings, kPlannerSettings);
+    return settings;
 }
 
 void setRelatorioStatement(db::Query &q, db::Driver driver, RelatorioScope scope) {

@@ -9,19 +9,19 @@
 #include <QTextStream>
 #include <cstring>
 
-#include "YardstickStatement.h"
 #include "db/Types.h"
 #include "erpdb/ErpDb.h"
 #include "report/ReportQueries.h"
+#include "yardstick/YardstickStatement.h"
 
 int main(int argc, char **argv) {
     QTextStream out(stdout), err(stderr);
     int a = 1;
-    const bool yardstick = a < argc && std::strcmp(argv[a], "--yardstick") == 0;
-    if (yardstick) ++a;
+    const bool printYardstick = a < argc && std::strcmp(argv[a], "--yardstick") == 0;
+    if (printYardstick) ++a;
     // One slice of the statement: (slaughter date, order) keys from D1 O1 to D2 O2.
     const char *slice[4] = {};
-    const bool sliced = !yardstick && a + 4 < argc && std::strcmp(argv[a], "--slice") == 0;
+    const bool sliced = !printYardstick && a + 4 < argc && std::strcmp(argv[a], "--slice") == 0;
     if (sliced) {
         for (int i = 0; i < 4; ++i) slice[i] = argv[a + 1 + i];
         a += 5;
@@ -67,9 +67,9 @@ int main(int argc, char **argv) {
                 << "\\set fatia_data_final '''" << slice[2] << "'''\n"
                 << "\\set fatia_ordem_final " << slice[3] << "\n";
     }
-    QString sql = (yardstick ? bench::yardstickStatement(driver)
+    QString sql = (printYardstick ? yardstick::statement(driver)
                              : relatorioStatement(driver, sliced ? RelatorioScope::Slice : RelatorioScope::Whole)).join(QLatin1Char('\n'));
-    if (yardstick && lite) {
+    if (printYardstick && lite) {
         const QStringList routines[] = {
             {"peso_vivo_lote(l.id_lote_abate, e.sexo)",
              "(select sum(a.peso_vivo) from orvel_pec.animal_lote_abate a where a.id_lote_abate = l.id_lote_abate and a.sexo = e.sexo)"},
@@ -85,7 +85,7 @@ int main(int argc, char **argv) {
         }
     }
     // The settings the module runs the statement with, for it alone (psql runs in autocommit).
-    const QStringList settings = yardstick ? QStringList() : relatorioPlannerSettings(driver);
+    const QStringList settings = printYardstick ? QStringList() : relatorioPlannerSettings(driver);
     if (!settings.isEmpty()) {
         out << "begin;\n";
         for (const QString &s : settings) out << "set local " << s << ";\n";

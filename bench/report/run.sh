@@ -33,7 +33,7 @@
 #   page 1     "&Visualiza" to page 1 painted through the report window (bench-bin/window_bench,
 #              offscreen; xcb under Xvfb when QT_QPA_PLATFORM=xcb and DISPLAY are set):  <= 0.5 s
 #   last page  the window's last page (window_bench --all) / freight report --pdf:      <= 1.5
-# The statement it replaced (bench/common/YardstickStatement.cpp) runs beside it as a check that
+# The statement it replaced (src/yardstick/YardstickStatement.cpp) runs beside it as a check that
 # the rows are the same; its time is printed without a goal.
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)

@@ -20,11 +20,11 @@
 #include <exception>
 #include <vector>
 
-#include "YardstickStatement.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "erpdb/ErpDb.h"
 #include "report/ReportQueries.h"
+#include "yardstick/YardstickStatement.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ int main(int argc, char **argv) {
         }
 
         const QStringList current = relatorioStatement(database.driver());
-        const QStringList yardstick = bench::yardstickStatement(database.driver());
+        const QStringList reference = yardstick::statement(database.driver());
         db::Query q;
         q.setDatabaseName(database.DatabaseName());
         q.setUniDirectional(true);
@@ -129,7 +129,7 @@ int main(int argc, char **argv) {
             Run c, y;
             for (int i = 0; i < runs; ++i) {
                 runOnce(q, current, from, to, id, c);
-                runOnce(q, yardstick, from, to, id, y);
+                runOnce(q, reference, from, to, id, y);
             }
             if (c.rows != y.rows || c.hash != y.hash) {
                 same = false;

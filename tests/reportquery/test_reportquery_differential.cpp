@@ -23,9 +23,9 @@
 #include <tuple>
 
 #include "ReportQueryRows.h"
-#include "YardstickStatement.h"
 #include "erpdb/ErpDb.h"
 #include "pg/PgTestDb.h"
+#include "yardstick/YardstickStatement.h"
 
 namespace {
 
@@ -447,7 +447,7 @@ protected:
         std::vector<Rows> current;
         for (Backend &b : s_backends) {
             const std::string where = what + ", " + b.label.toStdString();
-            const Rows reference = runStatement(b, bench::yardstickStatement(b.driver), f).rows;
+            const Rows reference = runStatement(b, yardstick::statement(b.driver), f).rows;
             current.push_back(runRelatorio(b, f).rows);
             const auto same = sameReport(current.back(), reference, ties);
             EXPECT_TRUE(same) << where << ": current statement against the replaced one";

@@ -2,58 +2,38 @@
 // invoices read once): the yardstick the report benchmarks print beside the current statement.
 // Same parameters, same rows, same order.
 
-#include "YardstickStatement.h"
+#include "yardstick/YardstickStatement.h"
+
+#include "report/StatementSql.h"
 
 namespace {
 
-// The only places where the two backends' statements differ, side by side.
-struct Spelling {
-    const char *sqlite;
-    const char *postgres;
-};
+using report::sql::kJoinAfter;
+using report::sql::kNoIndex;
+using report::sql::kOrderSums;
+using report::sql::kRound2;
 
-// PostgreSQL gets explicit types for the parameters: a bare placeholder compared with 0 would
-// otherwise be typed integer and refuse a fractional value.
-constexpr Spelling kDateParam{":%1", "cast(:%1 as date)"};
-constexpr Spelling kNumberParam{":%1", "cast(:%1 as numeric)"};
-constexpr Spelling kLiveWeight{"peso_vivo_lote(%1, %2)", "pkg_lote_abate.peso_vivo_lote(%1, %2)"};
-constexpr Spelling kCarcassWeight{"peso_carcaca_lote(%1, %2)", "pkg_lote_abate.peso_carcaca_lote(%1, %2)"};
-// A condition that must not choose the index: SQLite would otherwise read the ordinary freight
-// invoices of all time through the complement index instead of starting from the period's orders.
-constexpr Spelling kNoIndex{"+%1", "%1"};
-// A join SQLite must do after the tables before it: left free, it reads the five species once
-// per lot and looks up the lot's prices for each, and in the complementary branch it looks up
-// carrier and city before knowing whether the invoice has a complement at all.
-constexpr Spelling kJoinAfter{"cross join", "join"};
-// Rounding to cents: PostgreSQL rounds only numeric to a number of places.
-constexpr Spelling kRound2{"round(%1, 2)", "round(cast(%1 as numeric), 2)"};
+// SQLite's hints: no index for the ordinary invoices' complement columns (kNoIndex), or SQLite
+// reads the ordinary freight invoices of all time through the complement index instead of
+// starting from the period's orders. Joins after the tables before them (kJoinAfter): left free,
+// SQLite reads the five species once per lot and looks up the lot's prices for each, and in the
+// complementary branch it looks up carrier and city before knowing whether the invoice has a
+// complement at all.
 
-class Sql {
+// The lot weights through the package routines, one call per row.
+constexpr db::PerDialect kLiveWeight{.sqlite = "peso_vivo_lote(%1, %2)", .postgresql = "pkg_lote_abate.peso_vivo_lote(%1, %2)"};
+constexpr db::PerDialect kCarcassWeight{.sqlite = "peso_carcaca_lote(%1, %2)",
+                                        .postgresql = "pkg_lote_abate.peso_carcaca_lote(%1, %2)"};
+
+class Sql : public report::sql::Writer {
 public:
-    explicit Sql(db::Driver d) : m_pg(d == db::Driver::PostgreSQL) {}
+    using Writer::Writer;
 
-    QString spell(const Spelling &s) const { return QString::fromLatin1(m_pg ? s.postgres : s.sqlite); }
-    QString date(const char *param) const { return spell(kDateParam).arg(QLatin1String(param)); }
-    QString number(const char *param) const { return spell(kNumberParam).arg(QLatin1String(param)); }
     // The optional-filter idiom: the column itself when the parameter is 0.
     QString allWhenZero(const QString &column, const char *param) const {
         const QString p = number(param);
         return QStringLiteral("%1 = case when %2 = 0 then %1 else %2 end").arg(column, p);
     }
-
-private:
-    bool m_pg;
-};
-
-// Purchase columns of an order level row (variants A and B share them).
-const char *const kOrderSums[] = {
-    "       sum(t.quantidade_cabeca) quantidade_cabeca,",
-    "       sum(t.peso_vivo) peso_vivo,",
-    "       sum(t.peso_carcaca) peso_carcaca,",
-    "       sum(t.valor_bruto) valor_bruto,",
-    "       sum(t.valor_funrural) valor_funrural,",
-    "       sum(t.valor_fundesa) valor_fundesa,",
-    "       sum(t.valor_bruto) - sum(t.valor_funrural) - sum(t.valor_fundesa) valor_liquido",
 };
 
 const char *const kOrderKeys =
@@ -115,9 +95,9 @@ void addFreightBranch(QStringList &s, const Sql &sql, bool complementary) {
 
 }  // namespace
 
-namespace bench {
+namespace yardstick {
 
-QStringList yardstickStatement(db::Driver driver) {
+QStringList statement(db::Driver driver) {
     const Sql sql(driver);
     const QString gross = QStringLiteral(
         "sum(lp.valor_unitario * case when po.unidade_compra = 'KG' then lp.peso_liquido"
@@ -208,4 +188,4 @@ QStringList yardstickStatement(db::Driver driver) {
     return s;
 }
 
-}  // namespace bench
+}  // namespace yardstick

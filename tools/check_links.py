@@ -1,16 +1,26 @@
 #!/usr/bin/env python3
-"""Lists, per folder, the headers it includes from folders its targets do not link directly.
+"""Checks the include and link graph of the build.
 
-A folder's targets are those its CMakeLists.txt defines (add_library, add_executable,
-freight_add_test); their direct links are the freight_* names of target_link_libraries and of
-the LIBS of freight_add_test and freight_add_fuzzer; a folder that compiles another folder's
-sources itself (${CMAKE_SOURCE_DIR}/src/<dir>/<file>.cpp) may include that folder's headers. A header "<dir>/<name>.h" belongs to the library defined in the folder
-that holds it (src/platform/<dir>, src/<dir>, or a folder's generated contracts/). Reaching it only
-through another library's PUBLIC links is reported: a renamed or split library would then break the
-includer far from the change.
+1. Every library links the libraries whose headers its files include. A target's files are the
+   sources its CMakeLists.txt gives it (add_library, add_executable, target_sources,
+   freight_add_test, freight_add_fuzzer, or a file(GLOB) of its folder); its direct links are the
+   freight_* names of target_link_libraries and of the LIBS of freight_add_test and
+   freight_add_fuzzer. A library's files are held to its own links; the other files of a folder
+   (programs, tests, files no target lists) to the links of all the folder's targets together. A target that compiles another folder's sources itself
+   (${CMAKE_SOURCE_DIR}/src/<dir>/<file>.cpp) may include that folder's headers. A header
+   "<dir>/<name>.h" belongs to the library that lists it, or to the one library of the folder that
+   holds it (src/platform/<dir>, src/<dir>, or a folder's generated contracts/). Reaching it only
+   through another library's PUBLIC links is reported: a renamed or split library would then break
+   the includer far from the change.
+
+2. A headless core links no widgets: neither Qt6::Widgets nor Qt6::PrintSupport, directly or
+   through the freight_* libraries it links, however deep. The cores are the libraries named
+   *_core (the headless part of a folder whose windows sit in the folder's other library), the
+   wholly headless libraries of HEADLESS, and every fuzzer.
 
 Exit status 1 when something is reported. Usage: tools/check_links.py [source root]
 """
+import glob
 import os
 import re
 import sys
@@ -19,7 +29,12 @@ ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.pat
 SCAN = ['src', 'apps', 'bench', 'tests']
 SOURCE_EXT = ('.cpp', '.h', '.c')
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([A-Za-z0-9_]+)/([A-Za-z0-9_./]+\.h)[>"]', re.M)
-CALL = re.compile(r'\b(add_library|add_executable|target_link_libraries|freight_add_test|freight_add_fuzzer)\s*\(([^()]*(?:\([^()]*\)[^()]*)*)\)', re.S)
+CALL = re.compile(r'\b(add_library|add_executable|target_sources|target_link_libraries|freight_add_test|freight_add_fuzzer|file)\s*\(([^()]*(?:\([^()]*\)[^()]*)*)\)', re.S)
+KEYWORDS = {'STATIC', 'SHARED', 'MODULE', 'INTERFACE', 'OBJECT', 'PUBLIC', 'PRIVATE', 'EXCLUDE_FROM_ALL'}
+# Libraries without windows that keep their folder's name (nothing of theirs draws).
+HEADLESS = {'freight_db', 'freight_files', 'freight_soap', 'freight_erpdb', 'freight_datamodule',
+            'freight_json', 'freight_contracts', 'freight_yardstick'}
+WIDGETS = {'Qt6::Widgets', 'Qt6::PrintSupport'}
 
 
 def strip_comments(text):
@@ -33,58 +48,7 @@ def cmake_folders():
                 yield dirpath
 
 
-def folder_targets(folder):
-    """(targets defined, freight_* libraries linked directly) of one CMakeLists.txt."""
-    text = strip_comments(open(os.path.join(folder, 'CMakeLists.txt')).read())
-    defined, linked = set(), set()
-    for kind, args in CALL.findall(text):
-        words = args.split()
-        if not words:
-            continue
-        if kind in ('add_library', 'add_executable'):
-            defined.add(words[0])
-        elif kind == 'target_link_libraries':
-            linked.update(w for w in words[1:] if w.startswith('freight_'))
-        else:
-            if kind == 'freight_add_fuzzer':
-                defined.add(words[0])
-            in_libs = False
-            for w in words:
-                if w in ('NAME', 'SOURCES', 'POSTGRES'):
-                    in_libs = False
-                elif w == 'LIBS':
-                    in_libs = True
-                elif in_libs and w.startswith('freight_'):
-                    linked.add(w)
-                elif w.startswith('freight_') and words[words.index(w) - 1] == 'NAME':
-                    defined.add(w)
-    compiled = {os.path.join(ROOT, d) for d in re.findall(r'\$\{CMAKE_SOURCE_DIR\}/((?:src|tests)/[A-Za-z0-9_/]+)/[A-Za-z0-9_]+\.cpp', text)}
-    return defined, linked, compiled
-
-
-def library_folders():
-    """The library each folder defines, for the folders that define exactly one library."""
-    owners = {}
-    for folder in cmake_folders():
-        text = strip_comments(open(os.path.join(folder, 'CMakeLists.txt')).read())
-        libs = [args.split()[0] for kind, args in CALL.findall(text) if kind == 'add_library' and args.split()]
-        libs = [l for l in libs if l.startswith('freight')]
-        if len(libs) == 1:
-            owners[folder] = libs[0]
-    return owners
-
-
-def header_owner(owners, directory, name):
-    candidates = [os.path.join(ROOT, 'src', 'platform', directory), os.path.join(ROOT, 'src', directory)]
-    for c in candidates:
-        if os.path.isfile(os.path.join(c, name)) and c in owners:
-            return owners[c]
-    if directory == 'contracts':  # generated from src/contracts' descriptions
-        return owners.get(os.path.join(ROOT, 'src', 'contracts'))
-    return None
-
-
-def sources(folder):
+def own_files(folder):
     """The folder's files, not descending into folders that have their own CMakeLists.txt."""
     for dirpath, dirs, files in os.walk(folder):
         if dirpath != folder and 'CMakeLists.txt' in files:
@@ -95,25 +59,174 @@ def sources(folder):
                 yield os.path.join(dirpath, f)
 
 
-def main():
-    owners = library_folders()
-    found = 0
-    for folder in sorted(cmake_folders()):
-        defined, linked, compiled = folder_targets(folder)
-        if not defined:
+class Target:
+    def __init__(self, name, folder, library):
+        self.name, self.folder, self.library = name, folder, library
+        self.files, self.links, self.fuzzer = set(), [], False
+
+
+def resolve(folder, word, globs):
+    """Source files a word of a source list names (a path, a glob variable, or nothing)."""
+    m = re.fullmatch(r'\$\{(\w+)\}', word)
+    if m:
+        return globs.get(m.group(1), [])
+    if '$' in word and not word.startswith(('${CMAKE_SOURCE_DIR}', '${CMAKE_CURRENT_SOURCE_DIR}')):
+        return []  # generated or computed elsewhere
+    path = word.replace('${CMAKE_SOURCE_DIR}', ROOT).replace('${CMAKE_CURRENT_SOURCE_DIR}', folder)
+    path = os.path.normpath(os.path.join(folder, path))
+    return [path] if path.endswith(SOURCE_EXT) and os.path.isfile(path) else []
+
+
+def parse(folder, targets):
+    text = strip_comments(open(os.path.join(folder, 'CMakeLists.txt')).read())
+    globs = {}
+    for kind, args in CALL.findall(text):
+        words = args.split()
+        if not words:
             continue
+        if kind == 'file':
+            if words[0] in ('GLOB', 'GLOB_RECURSE') and len(words) > 2:
+                files = []
+                for pattern in words[2:]:
+                    if pattern not in ('CONFIGURE_DEPENDS', 'LIST_DIRECTORIES'):
+                        files += glob.glob(pattern.replace('${CMAKE_CURRENT_SOURCE_DIR}', folder)
+                                           .replace('${CMAKE_SOURCE_DIR}', ROOT))
+                globs[words[1]] = [os.path.normpath(f) for f in files if f.endswith(SOURCE_EXT)]
+            continue
+        if kind in ('add_library', 'add_executable', 'freight_add_fuzzer', 'freight_add_test'):
+            if kind == 'freight_add_test':
+                name = words[words.index('NAME') + 1] if 'NAME' in words else None
+                if not name:
+                    continue
+            else:
+                name = words[0]
+            t = targets.setdefault(name, Target(name, folder, kind == 'add_library'))
+            t.fuzzer = kind == 'freight_add_fuzzer'
+            section = 'SOURCES' if kind in ('add_library', 'add_executable') else None
+            for w in words[1:]:
+                if w in ('NAME', 'SOURCES', 'LIBS', 'POSTGRES'):
+                    section = w
+                elif w in KEYWORDS:
+                    continue
+                elif section == 'SOURCES':
+                    t.files.update(resolve(folder, w, globs))
+                elif section == 'LIBS':
+                    t.links.append(w)
+        elif kind == 'target_sources' and words[0] in targets:
+            for w in words[1:]:
+                if w not in KEYWORDS:
+                    targets[words[0]].files.update(resolve(folder, w, globs))
+        elif kind == 'target_link_libraries':
+            t = targets.get(words[0])
+            if t is None:
+                t = targets.setdefault(words[0], Target(words[0], folder, False))
+            t.links += [w for w in words[1:] if w not in KEYWORDS]
+
+
+def header_owners(targets):
+    """Header path -> library: the library that lists it, else the one library of its folder."""
+    owners, per_folder = {}, {}
+    for t in targets.values():
+        if t.library and t.name.startswith('freight'):
+            per_folder.setdefault(t.folder, []).append(t.name)
+            for f in t.files:
+                if f.endswith('.h'):
+                    owners[f] = t.name
+    for folder, libs in per_folder.items():
+        if len(libs) == 1:
+            for f in own_files(folder):
+                owners.setdefault(f, libs[0])
+    return owners, per_folder
+
+
+def header_path(directory, name):
+    for c in (os.path.join(ROOT, 'src', 'platform', directory), os.path.join(ROOT, 'src', directory)):
+        if os.path.isfile(os.path.join(c, name)):
+            return os.path.join(c, name)
+    return None
+
+
+def include_findings(targets, owners, per_folder):
+    found = []
+
+    def owner_of(directory, name):
+        if directory == 'contracts':  # generated from src/contracts' descriptions
+            libs = per_folder.get(os.path.join(ROOT, 'src', 'contracts'), [])
+            return libs[0] if len(libs) == 1 else None, None
+        path = header_path(directory, name)
+        return (owners.get(path), path) if path else (None, None)
+
+    def check(label, files, defined, linked, compiled):
         missing = {}
-        for path in sources(folder):
+        for path in sorted(files):
             for directory, name in INCLUDE.findall(open(path, errors='replace').read()):
-                lib = header_owner(owners, directory, name)
                 if any(os.path.isfile(os.path.join(c, name)) and os.path.basename(c) == directory for c in compiled):
                     continue
-                if lib and lib not in linked and lib not in defined:
+                lib, header = owner_of(directory, name)
+                if header and lib is None and len(per_folder.get(os.path.dirname(header), [])) > 1:
+                    found.append(f'{os.path.relpath(header, ROOT)}: listed by none of its folder\'s libraries')
+                elif lib and lib not in linked and lib not in defined:
                     missing.setdefault(lib, set()).add(f'{directory}/{name}')
         for lib in sorted(missing):
-            found += 1
-            rel = os.path.relpath(folder, ROOT)
-            print(f'{rel}: does not link {lib}: {", ".join(sorted(missing[lib]))}')
+            found.append(f'{label}: does not link {lib}: {", ".join(sorted(missing[lib]))}')
+
+    by_folder = {}
+    for t in targets.values():
+        by_folder.setdefault(t.folder, []).append(t)
+    for folder in sorted(by_folder):
+        rel = os.path.relpath(folder, ROOT)
+        ts = by_folder[folder]
+        listed = set()
+        for t in sorted((t for t in ts if t.library), key=lambda t: t.name):
+            compiled = {os.path.dirname(f) for f in t.files if not f.startswith(folder + os.sep)}
+            mine = {f for f in t.files if f.startswith(folder + os.sep)}
+            listed |= mine
+            check(f'{rel} ({t.name})', mine, {t.name}, set(t.links), compiled)
+        rest = set(own_files(folder)) - listed
+        if rest:
+            linked = {l for t in ts for l in t.links}
+            compiled = {os.path.dirname(f) for t in ts for f in t.files if not f.startswith(folder + os.sep)}
+            check(rel, rest, {t.name for t in ts}, linked, compiled)
+    return sorted(set(found))
+
+
+def widget_path(targets, name, seen):
+    """The chain of links from `name` to a widget library, or None."""
+    t = targets.get(name)
+    if t is None or name in seen:
+        return None
+    seen.add(name)
+    for link in t.links:
+        if link in WIDGETS:
+            return [name, link]
+        if link in targets:
+            rest = widget_path(targets, link, seen)
+            if rest:
+                return [name] + rest
+    return None
+
+
+def core_findings(targets):
+    found = []
+    for name in sorted(HEADLESS - set(targets)):
+        found.append(f'tools/check_links.py: HEADLESS names {name}, which no CMakeLists.txt defines')
+    cores = [t for t in targets.values()
+             if (t.library and (t.name.endswith('_core') or t.name in HEADLESS)) or t.fuzzer]
+    for t in sorted(cores, key=lambda t: t.name):
+        chain = widget_path(targets, t.name, set())
+        if chain:
+            found.append(f'{os.path.relpath(t.folder, ROOT)}: headless {t.name} links {chain[-1]}: {" -> ".join(chain)}')
+    return found
+
+
+def main():
+    targets = {}
+    for folder in sorted(cmake_folders()):
+        parse(folder, targets)
+    owners, per_folder = header_owners(targets)
+    found = include_findings(targets, owners, per_folder) + core_findings(targets)
+    for line in found:
+        print(line)
     return 1 if found else 0
 
 

@@ -1,7 +1,8 @@
 #pragma once
 // Single-line edit for numbers. Focused it shows the plain number (fixed decimals, no grouping)
 // and lets only a well-formed number be typed; unfocused it paints the formatted number itself.
-// The content lives only in the text: Value is parsed from it on every read.
+// The content lives only in the text: Value is parsed from it on every read, and the texts are
+// those of controls/NumberText.h.
 
 #include <QLineEdit>
 #include <QPoint>
@@ -46,11 +47,6 @@ public:
     QRect TextRect() const;
     // The control width in which `text` shows whole and can be typed, with this font and frame.
     int WidthFor(const QString &text) const;
-
-    // Parsing and formatting under the module's number format.
-    static double ValorDoTexto(const QString &text);
-    static QString FixedText(double value, int decimals);    // 1234,50
-    static QString GroupedText(double value, int decimals);  // 1.234,50
 
 protected:
     void focusInEvent(QFocusEvent *e) override;

@@ -24,7 +24,7 @@
 #include "db/Query.h"
 #include "errors/ErrorStatements.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
-#include "i18n/LangDispatcher.h"
+#include "i18n/Translator.h"
 
 TF_Erro *F_Erro = nullptr;
 

@@ -20,7 +20,7 @@
 #include "framework/PrintProgress.h"
 #include "framework/QueryRowSource.h"
 #include "framework/QueryTableModel.h"
-#include "i18n/LangDispatcher.h"
+#include "i18n/Translator.h"
 #include "reporting/Devices.h"
 #include "reporting/Report.h"
 

@@ -20,6 +20,7 @@
 #include "framework/U_Preview.h"
 #include "framework/WindowPlacement.h"
 #include "i18n/LangDispatcher.h"
+#include "i18n/Translator.h"
 
 TF_Print_Form5 *F_Print_Form5 = nullptr;
 

@@ -18,6 +18,7 @@
 #include "framework/QueryExport.h"
 #include "framework/U_RelatorioExportar.h"
 #include "i18n/LangDispatcher.h"
+#include "i18n/Translator.h"
 #include "reporting/Devices.h"
 #include "reporting/Report.h"
 

@@ -11,7 +11,7 @@
 #include <exception>
 
 #include "app/ModalKeys.h"
-#include "reporting/Devices.h"
+#include "reporting/Printing.h"
 
 namespace framework {
 

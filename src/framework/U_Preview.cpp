@@ -19,12 +19,13 @@
 #include "app/ModuleSettings.h"
 #include "controls/DesignFont.h"
 #include "controls/NumEdit.h"
+#include "controls/NumberText.h"
 #include "controls/SpeedButton.h"
 #include "framework/FormSupport.h"
 #include "framework/PageViewer.h"
 #include "framework/PreviewPanels.h"
 #include "framework/WindowPlacement.h"
-#include "i18n/LangDispatcher.h"
+#include "i18n/Translator.h"
 #include "reporting/Report.h"
 
 TF_Preview *F_Preview = nullptr;
@@ -265,7 +266,7 @@ void TF_Preview::layoutGroups() {
     // The groups' titles take the width of their text in the language shown.
     for (QLabel *title : {Label2, Label3, Label5}) title->adjustSize();
     const int pages = std::max(ppViewer1->PageCount(), 1);
-    const int edit = std::max(kEditWidth, NumEdit1->WidthFor(controls::TNumEdit::GroupedText(pages, 0)));
+    const int edit = std::max(kEditWidth, NumEdit1->WidthFor(controls::GroupedText(pages, 0)));
     const int grow = edit - kEditWidth;
     NumEdit1->setGeometry(61, 19, edit, 24);
     SpeedButton5->move(98 + grow, 20);

@@ -19,6 +19,7 @@
 #include "framework/SaveFileDialog.h"
 #include "framework/WindowPlacement.h"
 #include "i18n/LangDispatcher.h"
+#include "i18n/Translator.h"
 
 TF_RelatorioExportar *F_RelatorioExportar = nullptr;
 

@@ -275,6 +275,4 @@ int FreightStatementReport::exportPng(const QString &pattern, int dpi) {
     return rpt::exportPng(*m_report, pattern, dpi);
 }
 
-void FreightStatementReport::print(QPrinter &printer) { rpt::printReport(printer, *m_report); }
-
 }  // namespace report

@@ -16,8 +16,6 @@
 #include "reporting/Generator.h"
 #include "reporting/Report.h"
 
-class QPrinter;
-
 namespace db {
 class Query;
 }
@@ -77,7 +75,6 @@ public:
     // Returns the page count; onPage, when given, hears the count after every page.
     int exportPdf(const QString &file, const std::function<void(int pages)> &onPage = {});
     int exportPng(const QString &pattern, int dpi = 150);  // pattern with %1 = page number
-    void print(QPrinter &printer);
 
 private:
     void build();

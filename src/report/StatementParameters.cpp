@@ -1,12 +1,12 @@
 #include "report/StatementParameters.h"
 
 #include "app/ModuleSettings.h"
-#include "controls/NumEdit.h"
+#include "controls/NumberText.h"
 
 namespace report {
 
 FreightStatementFilters filterLines(const FreightStatementChoice &choice) {
-    const auto code = [](const FilterChoice &f) { return controls::TNumEdit::GroupedText(f.code, 0); };
+    const auto code = [](const FilterChoice &f) { return controls::GroupedText(f.code, 0); };
     FreightStatementFilters f;
     f.companyCode = choice.companyCode;
     f.companyName = choice.companyName;

@@ -20,6 +20,7 @@
 #include "controls/DesignFont.h"
 #include "controls/ElidedLabel.h"
 #include "controls/NumEdit.h"
+#include "controls/NumberText.h"
 #include "controls/SpeedButton.h"
 #include "datamodule/DataBaseName.h"
 #include "datamodule/U_ORVEL.h"
@@ -28,6 +29,7 @@
 #include "framework/U_Preview.h"
 #include "framework/WindowPlacement.h"
 #include "i18n/LangDispatcher.h"
+#include "i18n/Translator.h"
 #include "report/ReportQueries.h"
 #include "report/SlicedReportRows.h"
 #include "report/StatementParameters.h"
@@ -485,7 +487,7 @@ report::FreightStatementChoice TF_RDemonstrativoFreteCompraMateriaPrima::Choice(
     c.line = LinhaProducaoKey();
     report::readLineRow(c, *Q_LinhaProducao);
     const auto filter = [this](const controls::TNumEdit *edit, const QLabel *label, report::Filter f) {
-        return report::FilterChoice{controls::TNumEdit::ValorDoTexto(edit->text()), printedName(label, f)};
+        return report::FilterChoice{controls::ValorDoTexto(edit->text()), printedName(label, f)};
     };
     c.supplier = filter(NumEditFornecedor, lbpessoa, report::Filter::Supplier);
     c.carrier = filter(EdtTransportador, lblTransportador, report::Filter::Carrier);

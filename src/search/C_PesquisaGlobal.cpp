@@ -19,7 +19,7 @@
 #include "framework/FormSupport.h"
 #include "framework/QueryTableModel.h"
 #include "framework/WindowPlacement.h"
-#include "i18n/LangDispatcher.h"
+#include "i18n/Translator.h"
 
 TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
 

@@ -27,6 +27,7 @@
 #include "framework/QueryTableModel.h"
 #include "framework/WindowPlacement.h"
 #include "i18n/LangDispatcher.h"
+#include "i18n/Translator.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "controls/BeepCount.h"
 #include "controls/NumEdit.h"
+#include "controls/NumberText.h"
 
 using controls::TNumEdit;
 
@@ -60,7 +61,7 @@ TEST(NumEditFormat, ParsesTextIgnoringForeignCharacters) {
         {"abc", 0},            {"1,2,3", 1.23},  {"-0", 0},      {" -5", 5},  {"-0,25", -0.25},
     };
     for (const auto &c : cases)
-        EXPECT_DOUBLE_EQ(TNumEdit::ValorDoTexto(QString::fromUtf8(c.text)), c.value) << c.text;
+        EXPECT_DOUBLE_EQ(controls::ValorDoTexto(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
 TEST(NumEditFormat, FixedAndGroupedTexts) {
@@ -76,8 +77,8 @@ TEST(NumEditFormat, FixedAndGroupedTexts) {
         {1e20, 0, "100000000000000000000", "100.000.000.000.000.000.000"},  // never an exponent
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(TNumEdit::FixedText(c.value, c.decimals), QString::fromUtf8(c.fixed)) << c.value;
-        EXPECT_EQ(TNumEdit::GroupedText(c.value, c.decimals), QString::fromUtf8(c.grouped)) << c.value;
+        EXPECT_EQ(controls::FixedText(c.value, c.decimals), QString::fromUtf8(c.fixed)) << c.value;
+        EXPECT_EQ(controls::GroupedText(c.value, c.decimals), QString::fromUtf8(c.grouped)) << c.value;
     }
 }
 

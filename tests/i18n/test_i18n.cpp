@@ -15,6 +15,7 @@
 
 #include "i18n/ControlsText.h"
 #include "i18n/LangDispatcher.h"
+#include "i18n/Translator.h"
 
 using i18n::LangDispatcher;
 using i18n::Translator;

@@ -19,9 +19,11 @@
 
 #include "app/ModuleApplication.h"
 #include "controls/NumEdit.h"
+#include "controls/NumberText.h"
 #include "controls/SpeedButton.h"
 #include "framework/C_Print_Form5.h"
 #include "i18n/LangDispatcher.h"
+#include "i18n/Translator.h"
 #include "framework/PageViewer.h"
 #include "framework/PreviewPanels.h"
 #include "framework/U_Preview.h"
@@ -545,7 +547,7 @@ TEST_F(PreviewTest, PageEditFitsThePageCount) {
             ASSERT_TRUE(waitFinished(w));
             ASSERT_EQ(w.ppViewer1->PageCount(), c.pages);
             controls::TNumEdit *edit = w.NumEdit1;
-            const QString widest = controls::TNumEdit::GroupedText(c.pages, 0);
+            const QString widest = controls::GroupedText(c.pages, 0);
             EXPECT_GE(edit->width(), 34);
             EXPECT_GE(edit->width(), edit->WidthFor(widest));
             // The groups make room: nothing overlaps, the zoom list shows its longest entry.

@@ -10,6 +10,7 @@
 
 #include "TestReports.h"
 #include "reporting/Devices.h"
+#include "reporting/Printing.h"
 
 using namespace testrpt;
 

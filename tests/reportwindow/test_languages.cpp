@@ -40,6 +40,7 @@
 #include "framework/U_Preview.h"
 #include "framework/U_RelatorioExportar.h"
 #include "i18n/LangDispatcher.h"
+#include "i18n/Translator.h"
 #include "report/U_RDemonstrativoFreteCompraMateriaPrima.h"
 #include "search/C_PesquisaGlobal.h"
 #include "search/C_PesquisaGlobal2.h"

@@ -4,6 +4,7 @@
 #include "datamodule/ConnectionSettings.h"
 #include "datamodule/DataBaseName.h"
 #include "datamodule/SessionStatements.h"
+#include "db/Dialect.h"
 #include "db/Query.h"
 #include "i18n/ControlsText.h"
 
@@ -67,9 +68,9 @@ void TDataModule_Library::Database1AfterConnect(db::Database *Sender) {
     db::Query q;
     q.setDatabaseName(DataBaseName());
     // The role is a matter of membership on the servers we run on: its password stays unused.
-    if (session_sql::setStatement(q, session_sql::kEnableRole)) q.ExecSQL();
-    if (session_sql::setStatement(q, session_sql::kSetNlsParameters)) q.ExecSQL();
-    session_sql::setStatement(q, session_sql::kSetEmpresa);
+    if (db::setStatement(q, session_sql::kEnableRole)) q.ExecSQL();
+    if (db::setStatement(q, session_sql::kSetNlsParameters)) q.ExecSQL();
+    db::setStatement(q, session_sql::kSetEmpresa);
     bool ok = false;
     double empresa = app::textToFloat(Sender->Params().Values(QStringLiteral("DEFAULT COMPANY")), &ok);
     if (!ok) empresa = 1;
@@ -80,7 +81,7 @@ void TDataModule_Library::Database1AfterConnect(db::Database *Sender) {
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {
     db::Query q;
     q.setDatabaseName(DataBaseName());
-    session_sql::setStatement(q, session_sql::kSetEmpresa);
+    db::setStatement(q, session_sql::kSetEmpresa);
     q.ParamByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
     q.ExecSQL();
 }

@@ -5,9 +5,10 @@
 
 #include "datamodule/DataBaseName.h"
 #include "datamodule/SessionStatements.h"
+#include "db/Dialect.h"
 #include "db/Query.h"
 
-using session_sql::setStatement;
+using db::setStatement;
 
 namespace {
 
@@ -39,23 +40,22 @@ QString keyText(const QVariant &v) {
     }
 }
 
-// A PostgreSQL key column refuses text that its type cannot hold with an error, where the
-// lookup must simply find no row. So the column's type is asked first (no row is read), text
-// that cannot be such a value answers "no row", and the rest is compared through an explicit
-// cast. SQLite compares mismatched values as unequal and needs none of this.
+// Where the dialect checks a key value against its column's type (session_sql::kKeyColumnType):
+// the column's type is asked first (no row is read), text that cannot be such a value answers
+// "no row", and the rest is compared through an explicit cast.
 enum class KeyCheck { Bind, NoRow };
 
-struct PgKey {
+struct TypedKey {
     KeyCheck check = KeyCheck::Bind;
     QString placeholder = QStringLiteral(":1");
     QString text;
 };
 
-PgKey pgKey(db::Query &q, const QString &tabela, const QString &chave, const QString &text) {
-    PgKey k;
+TypedKey typedKey(db::Query &q, const QString &typeStatement, const QString &text) {
+    TypedKey k;
     k.text = text;
     q.Close();
-    q.SQL().setText(QStringLiteral("SELECT ") + chave + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE 1=0"));
+    q.SQL().setText(typeStatement);
     q.Open();
     const db::FieldType type = q.fieldType(0);
     q.Close();
@@ -139,8 +139,9 @@ QVariant ValorDoCampo(const QString &tabela, const QString &campo, const QString
     t.q.setReadOnly(true);  // table, column and condition are the caller's texts
     QString text = keyText(valor);
     QString placeholder = QStringLiteral(":1");
-    if (session_sql::driverOf(t.q) == db::Driver::PostgreSQL) {
-        const PgKey k = pgKey(t.q, tabela, chave, text);
+    const QString typeStatement = db::text(session_sql::kKeyColumnType, db::dialectOf(t.q));
+    if (!typeStatement.isEmpty()) {
+        const TypedKey k = typedKey(t.q, typeStatement.arg(chave, tabela), text);
         if (k.check == KeyCheck::NoRow) return QVariant();
         text = k.text;
         placeholder = k.placeholder;

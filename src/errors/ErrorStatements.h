@@ -1,11 +1,11 @@
 #pragma once
-// The statements of the error dialog and the inconsistency listing. Where the backends spell
+// The statements of the error dialog and the inconsistency listing. Where the dialects spell
 // a routine differently, both texts stand side by side here.
 
 #include <QString>
 #include <QStringList>
 
-#include "db/Types.h"
+#include "db/Dialect.h"
 
 namespace errors {
 
@@ -16,8 +16,8 @@ enum class Statement {
     ApagaInconsistencias,    // empties the recorded inconsistencies
 };
 
-// Statement lines for the backend; the same text on every backend where they agree.
-QStringList statementLines(Statement s, db::Driver driver);
+// The statement's text in each dialect (the same where they agree), for db::setStatement.
+const db::PerDialect &statement(Statement s);
 
 // The clearing block: reset the pending state, then empty the recorded table, in this order.
 inline QList<Statement> clearingBlock() {

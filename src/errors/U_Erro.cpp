@@ -20,7 +20,7 @@
 #include "app/Guard.h"
 #include "app/ModuleApplication.h"
 #include "datamodule/DataBaseName.h"
-#include "db/Database.h"
+#include "db/Dialect.h"
 #include "db/Query.h"
 #include "errors/ErrorStatements.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
@@ -51,7 +51,7 @@ QString toMemoText(QString text) {
 std::unique_ptr<db::Query> newQuery(errors::Statement s, QObject *owner = nullptr) {
     auto q = std::make_unique<db::Query>(owner);
     q->setDatabaseName(DataBaseName());
-    q->SQL().Assign(errors::statementLines(s, q->database()->dialect()));
+    db::setStatement(*q, errors::statement(s));
     return q;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "db/Database.h"
+#include "db/Dialect.h"
 #include "db/Query.h"
 #include "report/ReportQueries.h"
 
@@ -23,7 +23,7 @@ void SlicedReportRows::first() {
     m_query.Close();
     m_bounds->Close();
     m_bounds->setDatabaseName(m_query.DatabaseName());
-    setRelatorioSliceBoundStatement(*m_bounds, m_query.database()->dialect());
+    setRelatorioSliceBoundStatement(*m_bounds, db::dialectOf(m_query));
     m_fromDate = m_query.ParamByName(QStringLiteral("data_abate_inicial")).Value().toDate();
     m_fromOrder = std::numeric_limits<qint64>::min();
     m_lots = m_firstLots;

@@ -22,7 +22,7 @@
 #include "app/Guard.h"
 #include "app/ModuleSettings.h"
 #include "datamodule/DataBaseName.h"
-#include "db/Database.h"
+#include "db/Dialect.h"
 #include "db/Query.h"
 #include "framework/QueryTableModel.h"
 #include "framework/WindowPlacement.h"
@@ -44,15 +44,7 @@ bool isEnter(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key()
 
 // The line that closes the wrapped statement. PostgreSQL (before 16) wants an alias on a
 // sub-query in FROM; SQLite takes none.
-QString subqueryEnd(db::Driver driver)
-{
-    switch (driver) {
-    case db::Driver::PostgreSQL: return QStringLiteral(") pesq");
-    case db::Driver::SQLite:
-    case db::Driver::None: break;
-    }
-    return QStringLiteral(")");
-}
+constexpr db::PerDialect kSubqueryEnd{.sqlite = ")", .postgresql = ") pesq"};
 
 // The search button's picture: a magnifying glass.
 QIcon magnifier()
@@ -477,7 +469,7 @@ QVariant TF_PesquisaColuna::openList(const QString &SQL, int ResultField, int De
     followLanguage();
     closeQuery();
     m_truncatedInCall = false;
-    QStringList sql{QStringLiteral("SELECT * FROM ("), SQL, subqueryEnd(Query->database()->dialect()),
+    QStringList sql{QStringLiteral("SELECT * FROM ("), SQL, db::text(kSubqueryEnd, db::dialectOf(*Query)),
                     whereMarker(), orderByMarker()};
     if (!OrderField.isEmpty()) sql << QStringLiteral("ORDER BY ") + search::quotedName(OrderField.trimmed());
     Query->SQL().Assign(sql);

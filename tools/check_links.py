@@ -190,19 +190,18 @@ def include_findings(targets, owners, per_folder):
     return sorted(set(found))
 
 
-def widget_path(targets, name, seen):
-    """The chain of links from `name` to a widget library, or None."""
-    t = targets.get(name)
-    if t is None or name in seen:
-        return None
-    seen.add(name)
-    for link in t.links:
-        if link in WIDGETS:
-            return [name, link]
-        if link in targets:
-            rest = widget_path(targets, link, seen)
-            if rest:
-                return [name] + rest
+def widget_path(targets, name):
+    """The shortest chain of links from `name` to a widget library, or None."""
+    chains, seen = [[name]], {name}
+    while chains:
+        chain = chains.pop(0)
+        t = targets.get(chain[-1])
+        for link in t.links if t else []:
+            if link in WIDGETS:
+                return chain + [link]
+            if link in targets and link not in seen:
+                seen.add(link)
+                chains.append(chain + [link])
     return None
 
 
@@ -213,7 +212,7 @@ def core_findings(targets):
     cores = [t for t in targets.values()
              if (t.library and (t.name.endswith('_core') or t.name in HEADLESS)) or t.fuzzer]
     for t in sorted(cores, key=lambda t: t.name):
-        chain = widget_path(targets, t.name, set())
+        chain = widget_path(targets, t.name)
         if chain:
             found.append(f'{os.path.relpath(t.folder, ROOT)}: headless {t.name} links {chain[-1]}: {" -> ".join(chain)}')
     return found

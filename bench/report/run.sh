@@ -14,6 +14,9 @@
 # A database of your own instead of the demo: SQLITE_DB (a SQLite folder) and PG_DB (a PostgreSQL
 #      conninfo) for the first size, SQLITE_DB_BIG and PG_DB_BIG for the BIG one. Nothing is
 #      written to them; with both PostgreSQL ones given no throwaway cluster is started.
+# PG_CLUSTER: the conninfo of a running cluster of your own (dbname=postgres) to keep the
+#      PostgreSQL demo databases between runs (demoN made there when missing) instead of a
+#      throwaway cluster loaded anew each time.
 #
 # PostgreSQL runs in a throwaway cluster (tests/pg/pg-cluster.sh), filled with the same demo.
 # Each tool runs RUNS times under /usr/bin/time -v, tools in turn (run 1 of every tool, then
@@ -53,6 +56,7 @@ OUT=${OUT:-$(mktemp -d /tmp/freight-bench.XXXXXX)}
 PY=/usr/bin/python3  # the Debian interpreter that has the peers' modules
 FROM=${FROM:-2026-10-01} TO=${TO:-2026-11-30} LINE=${LINE:-1}
 SQLITE_DB=${SQLITE_DB:-} SQLITE_DB_BIG=${SQLITE_DB_BIG:-} PG_DB=${PG_DB:-} PG_DB_BIG=${PG_DB_BIG:-}
+PG_BASE=${PG_CLUSTER:-}
 mkdir -p "$OUT" "$DATA"
 
 need=()
@@ -80,7 +84,7 @@ fi
 PG_DIR=
 cleanup() { [ -n "$PG_DIR" ] && "$ROOT/tests/pg/pg-cluster.sh" stop "$PG_DIR" >/dev/null 2>&1 || true; }
 trap cleanup EXIT
-if [[ " $BACKENDS " == *" postgres "* ]] && { [ -z "$PG_DB" ] || { [ "$BIG" = 1 ] && [ -z "$PG_DB_BIG" ]; }; }; then
+if [ -z "$PG_BASE" ] && [[ " $BACKENDS " == *" postgres "* ]] && { [ -z "$PG_DB" ] || { [ "$BIG" = 1 ] && [ -z "$PG_DB_BIG" ]; }; }; then
   PG_DIR=$OUT/pg
   $PIN "$ROOT/tests/pg/pg-cluster.sh" start "$PG_DIR" > /dev/null
   PG_BASE=$(cat "$PG_DIR/conninfo")

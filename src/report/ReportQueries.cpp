@@ -91,6 +91,18 @@ QString purchaseValues(const char *alias) {
     return v.join(QLatin1String(", "));
 }
 
+// The invoice columns of a freight line: the number, series and carrier code of the invoice the
+// line shows (the complementary one on a complementary line), the carrier's name and the origin
+// of the invoice it complements (ne). Read where the branch reaches the invoices, rather than
+// looked up again per printed line: on PostgreSQL each look-up of 100,000 lines costs more than
+// carrying the columns through the sorts.
+QString invoiceColumns(const char *shown) {
+    return QStringLiteral("       %1.especie, %1.serie, %1.codigo_fornecedor codigo_transportador,"
+                          " f.razao_social nome_transportador, ne.origem_frete, c.descricao || ' - ' || c.uf cidade_origem,"
+                          " %1.id_modalidade_transporte, %1.valor_total valor_nota_frete,")
+        .arg(QLatin1String(shown));
+}
+
 // Order level rows carry only the order id and sums: names and the freight type are read once
 // per printed line at the end instead of being sorted along with every row.
 void addOrderLevel(QStringList &s, const char *name, bool perDate) {
@@ -186,8 +198,8 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     addOrderLevel(s, "ordem_por_data", true);
 
     // 3. Freight lines: ordinary invoices on A, complementary invoices on B (from the invoice
-    //    they complement), joined by union all. Each keeps the invoice it shows (seq_linha) and
-    //    the one whose carrier and origin it shows (seq_origem). Both branches reach the invoices
+    //    they complement), joined by union all. Each carries the columns of the invoice it shows
+    //    and the carrier and origin of the one it complements (invoiceColumns). Both branches reach the invoices
     //    from their own order rows through the tables' indexes: a join of two computed row sets
     //    (the invoices against the day rows) is one PostgreSQL cannot estimate, and where it
     //    guesses one row it rereads one set for every row of the other.
@@ -196,27 +208,30 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
         s << QStringLiteral("join orvel_pec.nota_fiscal_produtor npr on npr.id_ordem_compra_gado = x.id_ordem_compra_gado");
         s << QStringLiteral("join orvel_mat.nota_entrada_documentos nd on nd.id_nota_fiscal_produtor = npr.id_nota_fiscal_produtor");
         s << QStringLiteral("join orvel_mat.nota_entrada ne on ne.sequencial_nota_entrada = nd.sequencial_nota_entrada");
+        s << QStringLiteral("%1 orvel_mat.fornecedor f on f.codigo_fornecedor = ne.codigo_fornecedor").arg(sql.spell(kJoinAfter));
+        s << QStringLiteral("%1 orvel_fin.cidade c on c.id_cidade = ne.origem_frete").arg(sql.spell(kJoinAfter));
     };
-    // An invoice whose carrier or city is missing gives no line, and must not take line 1
-    // (and the order's purchase columns) with it: the check comes before the numbering.
+    // An invoice whose carrier or city is missing gives no line (the joins to f and c above), and
+    // must not take line 1 (and the order's purchase columns) with it: the check comes before the
+    // numbering.
     const auto invoiceFilters = [&] {
         s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.codigo_fornecedor"), "codigo_transportador"));
         s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.origem_frete"), "id_cidade"));
-        s << QStringLiteral("  and exists (select 1 from orvel_mat.fornecedor f where f.codigo_fornecedor = ne.codigo_fornecedor)");
-        s << QStringLiteral("  and exists (select 1 from orvel_fin.cidade c where c.id_cidade = ne.origem_frete)");
     };
     s << QStringLiteral("frete as (");
     s << QStringLiteral("select x.id_ordem_compra_gado, x.data_abate, 0 complementar,");
-    s << QStringLiteral("       ne.sequencial_nota_entrada seq_linha, ne.sequencial_nota_entrada seq_origem,");
-    s << QStringLiteral("       ne.nota_entrada, ne.nota_complemento, npr.id_nota_fiscal_produtor, %1").arg(purchaseValues("x"));
+    s << QStringLiteral("       ne.nota_entrada, ne.nota_complemento, npr.id_nota_fiscal_produtor,");
+    s << invoiceColumns("ne");
+    s << QStringLiteral("       %1").arg(purchaseValues("x"));
     invoicesOf("ordem");
     s << QStringLiteral("where %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("ne.nota_complemento")));
     s << QStringLiteral("  and %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("ne.serie_complemento")));
     invoiceFilters();
     s << QStringLiteral("union all");
     s << QStringLiteral("select x.id_ordem_compra_gado, x.data_abate, 1,");
-    s << QStringLiteral("       nec.sequencial_nota_entrada, ne.sequencial_nota_entrada,");
-    s << QStringLiteral("       nec.nota_entrada, nec.nota_complemento, npr.id_nota_fiscal_produtor, %1").arg(purchaseValues("x"));
+    s << QStringLiteral("       nec.nota_entrada, nec.nota_complemento, npr.id_nota_fiscal_produtor,");
+    s << invoiceColumns("nec");
+    s << QStringLiteral("       %1").arg(purchaseValues("x"));
     invoicesOf("ordem_por_data");
     s << QStringLiteral("join orvel_mat.nota_entrada nec on nec.nota_complemento = ne.nota_entrada");
     s << QStringLiteral("                               and nec.serie_complemento = ne.serie");
@@ -236,8 +251,8 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     s << QStringLiteral(")");
 
     // 5. Purchase columns only on an order's first line, so that totals count each order once.
-    //    The narrow rows are put in order first; names and invoice columns are read per line
-    //    afterwards, so the sort does not carry them.
+    //    The rows are put in order first; the names of the order's owner and agent are read per
+    //    line afterwards, so the sort does not carry them.
     const QString order = QStringLiteral(
         "zz.data_abate, zz.id_ordem_compra_gado, coalesce(zz.nota_complemento, zz.nota_entrada), zz.nota_entrada,"
         " zz.id_nota_fiscal_produtor");
@@ -250,14 +265,13 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
         s << QStringLiteral("       case when zz.linha = 1 then %1 end %2,").arg(QLatin1String(c[0]), QLatin1String(c[1]));
     for (const char *c : kPurchaseValues)
         s << QStringLiteral("       case when zz.linha = 1 then zz.%1 end %1,").arg(QLatin1String(c));
-    s << QStringLiteral("       nl.nota_entrada, nl.especie, nl.serie, nl.codigo_fornecedor codigo_transportador,");
-    s << QStringLiteral("       f.razao_social nome_transportador, nor.origem_frete,");
-    s << QStringLiteral("       c.descricao || ' - ' || c.uf cidade_origem,");
-    s << QStringLiteral("       nl.id_modalidade_transporte, nl.valor_total valor_nota_frete,");
+    s << QStringLiteral("       zz.nota_entrada, zz.especie, zz.serie, zz.codigo_transportador,");
+    s << QStringLiteral("       zz.nome_transportador, zz.origem_frete, zz.cidade_origem,");
+    s << QStringLiteral("       zz.id_modalidade_transporte, zz.valor_nota_frete,");
     s << QStringLiteral("       case when zz.complementar = 0 then");
     s << QStringLiteral("         (select sum(inp.quantidade) from orvel_pec.item_nota_fiscal_produtor inp");
     s << QStringLiteral("           where inp.id_nota_fiscal_produtor = zz.id_nota_fiscal_produtor) end cabeas_transporte,");
-    s << QStringLiteral("       nl.nota_complemento");
+    s << QStringLiteral("       zz.nota_complemento");
     if (slice)
         s << QStringLiteral("from (select * from numerado zz where %1 order by %2) zz")
                  .arg(inSlice(QStringLiteral("zz.data_abate"), QStringLiteral("zz.id_ordem_compra_gado")), order);
@@ -266,10 +280,6 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     s << QStringLiteral("%1 orvel_pec.ordem_compra_gado o on o.id_ordem_compra_gado = zz.id_ordem_compra_gado").arg(sql.spell(kJoinAfter));
     s << QStringLiteral("join orvel_ven.entidade ep on ep.id_entidade = o.id_entidade_proprietario");
     s << QStringLiteral("left join orvel_ven.entidade ea on ea.id_entidade = o.id_entidade_acessor");
-    s << QStringLiteral("join orvel_mat.nota_entrada nl on nl.sequencial_nota_entrada = zz.seq_linha");
-    s << QStringLiteral("join orvel_mat.nota_entrada nor on nor.sequencial_nota_entrada = zz.seq_origem");
-    s << QStringLiteral("join orvel_mat.fornecedor f on f.codigo_fornecedor = nor.codigo_fornecedor");
-    s << QStringLiteral("join orvel_fin.cidade c on c.id_cidade = nor.origem_frete");
     s << QStringLiteral("order by %1").arg(order);
     return s;
 }

@@ -100,7 +100,7 @@ void HostConnection::openPostgres(const QString &target) {
         // The host's connection: its lock waits are the host's business.
         m_pg = db::connectPostgres(target, {}, {}, 0);
     } catch (const db::Error &e) {
-        throw HostError{QStringLiteral("cannot connect to %1: %2").arg(erpdb::displayTarget(target), e.message())};
+        throw HostError(QStringLiteral("cannot connect to %1: %2").arg(erpdb::displayTarget(target), e.message()), e.code());
     }
 }
 

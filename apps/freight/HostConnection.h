@@ -5,15 +5,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/Error.h"
 #include "erp_plugin.h"
 
 struct sqlite3;
 struct pg_conn;
 
 // A failure on the host's side: the command reports it and exits.
-struct HostError {
-    QString message;
-};
+using HostError = base::Error;
 
 class HostConnection {
 public:

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/Error.h"
+
 namespace cli {
 
 struct Option {
@@ -65,17 +67,17 @@ int fail(const QString &commandName, const QString &message);
 int usage(const Command &c);
 
 // Bad command-line input found while reading the options; its message goes to fail().
-struct BadInput {
-    QString message;
+class BadInput : public base::Error {
+public:
+    using base::Error::Error;
 };
 
-// Runs a command's work and turns what it throws into its one line on stderr (exit 2).
+// Runs a command's work and turns what it throws into its one line on stderr (exit 2): our own
+// failures (base::Error, BadInput among them) and the run-time's alike.
 template <class Work>
 int guarded(const Command &c, Work &&work) {
     try {
         return work();
-    } catch (const BadInput &e) {
-        return fail(c, e.message);
     } catch (const std::exception &e) {
         return fail(c, QString::fromUtf8(e.what()));
     }
@@ -89,7 +91,7 @@ std::variant<Options, int> readOptions(QCommandLineParser &p, const Command &c, 
     try {
         return read(p);
     } catch (const BadInput &e) {
-        return fail(c, e.message);
+        return fail(c, e.message());
     }
 }
 

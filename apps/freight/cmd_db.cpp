@@ -66,11 +66,11 @@ int runInit(const QStringList &args) {
     if (p.positionalArguments().size() != 1) return cli::usage(kInit);
     const QString target = p.positionalArguments().first();
     if (erpdb::targetKind(target) == erpdb::TargetKind::Invalid) return cli::fail(kInit, db::targetRefusal(target));
-    try {
-        erpdb::createSchema(target);
-    } catch (const db::Error &e) {
-        return cli::fail(kInit, e.message());
-    }
+    if (const int rc = cli::guarded(kInit, [&] {
+            erpdb::createSchema(target);
+            return 0;
+        }))
+        return rc;
     QTextStream(stdout) << "ERP database ready in " << erpdb::displayTarget(target) << " (" << kindName(target) << "): schemas "
                         << erpdb::schemaNames().join(QLatin1String(", ")) << '\n';
     return 0;
@@ -143,12 +143,12 @@ int runDemo(const QStringList &args) {
     const bool quiet = p.isSet(QStringLiteral("quiet"));
 
     erpdb::DemoSummary s;
-    try {
-        Progress progress(orders >= kProgressFromOrders && !quiet);
-        s = erpdb::generateDemo(target, int(orders), seed, until, std::ref(progress));
-    } catch (const db::Error &e) {
-        return cli::fail(kDemo, e.message());
-    }
+    if (const int rc = cli::guarded(kDemo, [&] {
+            Progress progress(orders >= kProgressFromOrders && !quiet);
+            s = erpdb::generateDemo(target, int(orders), seed, until, std::ref(progress));
+            return 0;
+        }))
+        return rc;
     const QLocale c = QLocale::c();
     auto n = [&](qint64 v) { return QLocale(QLocale::English).toString(v); };
     QTextStream out(stdout);

@@ -135,7 +135,7 @@ Options parse(const QCommandLineParser &p) {
 }
 
 // The output's folder must exist and take new files, or the output be a stream; checked before
-// the query runs.
+// the query runs. Throws BadInput, or files::FileError naming the target.
 void checkWritable(const Options &o) {
     if (o.output == Output::Png) {
         if (o.path == QLatin1String("-")) throw cli::BadInput{QStringLiteral("--png needs a folder: standard output (-) takes --csv, --pdf or --xlsx")};
@@ -146,11 +146,7 @@ void checkWritable(const Options &o) {
             throw cli::BadInput{QStringLiteral("cannot write into %1: no such folder or no permission").arg(parent.filePath())};
         return;
     }
-    try {
-        files::resolveTarget(o.path);
-    } catch (const files::FileError &e) {
-        throw cli::BadInput{e.message()};
-    }
+    files::resolveTarget(o.path);
 }
 
 // One optional filter as the window would hold it: not given → never left; 0 → all; a known
@@ -405,11 +401,11 @@ int runReportCommand(const QStringList &args) {
     // The window's own message, in the language asked for.
     if (const std::optional<QString> fault = report::periodFault(o.from, o.to))
         return failure(report::statementMessage(*fault, o.language));
-    try {
-        checkWritable(o);
-    } catch (const cli::BadInput &e) {
-        return failure(e.message);
-    }
+    if (const int rc = cli::guarded(kCommand, [&] {
+            checkWritable(o);
+            return 0;
+        }))
+        return rc;
 
     // Drawing PNG pages needs the GUI types; the PDF writer and the plain exports do not.
     std::unique_ptr<QCoreApplication> app;

@@ -88,11 +88,11 @@ int writePdfInstead(const Options &o, const QString &noDisplay) {
         QTextStream(stderr) << "freight view: " << noDisplay << '\n';
     QTextStream(stdout) << "freight view: no display; writing the freight statement of the demo period instead\n";
     QString target;
-    try {
-        target = cli::databaseTarget(QStringLiteral("view"), o.database);
-    } catch (const std::exception &e) {
-        return failure(QString::fromUtf8(e.what()));
-    }
+    if (const int rc = cli::guarded(kCommand, [&] {
+            target = cli::databaseTarget(QStringLiteral("view"), o.database);
+            return 0;
+        }))
+        return rc;
     const QStringList args{QStringLiteral("--database"), target, QStringLiteral("--company"), QString::number(o.company),
                            QStringLiteral("--from"), erpdb::demoPeriodFirst().toString(Qt::ISODate), QStringLiteral("--to"),
                            erpdb::demoPeriodLast().toString(Qt::ISODate), QStringLiteral("--language"),
@@ -173,11 +173,5 @@ int runViewCommand(const QStringList &args, const ViewSetUp &setUp) {
     Options &o = std::get<Options>(parsed);
     // Asked as the plug-in asks it: Qt ends the process when the display it picks cannot be opened.
     if (const QString noDisplay = app::displayUnavailableReason(); !noDisplay.isEmpty()) return writePdfInstead(o, noDisplay);
-    try {
-        return runHost(o, setUp);
-    } catch (const HostError &e) {
-        return failure(e.message);
-    } catch (const std::exception &e) {
-        return failure(QString::fromLocal8Bit(e.what()));
-    }
+    return cli::guarded(kCommand, [&] { return runHost(o, setUp); });
 }

@@ -9,9 +9,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <cerrno>
-#include <stdexcept>
 
 #include "app/ModuleApplication.h"
+#include "base/Error.h"
 #include "files/OutputFile.h"
 #include "framework/C_Print_Form5.h"
 #include "framework/FormSupport.h"
@@ -120,10 +120,10 @@ void TF_Print_Form5::exportar_pdf(rpt::Report &ppRelatorio, const QString &camin
     if (!sobrescreve(caminho)) return;
     try {
         rpt::exportPdf(ppRelatorio, caminho);  // other errors go on to the caller's guard
-    } catch (const rpt::FileWriteError &e) {
-        throw std::runtime_error(texto(this, QStringLiteral("Não foi possível gravar o arquivo %1: %2."))
-                                     .arg(caminho, motivoDaFalha(e.code()))
-                                     .toStdString());
+    } catch (const files::FileError &e) {
+        throw base::Error(texto(this, QStringLiteral("Não foi possível gravar o arquivo %1: %2."))
+                              .arg(caminho, motivoDaFalha(e.errorNumber())),
+                          e.code());
     }
     app::MessageDlg(texto(this, QStringLiteral("Relatório exportado com sucesso")), app::mtInformation, QMessageBox::Ok);
 }

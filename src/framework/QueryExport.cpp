@@ -61,39 +61,6 @@ char *putUtf8(const char16_t *&p, const char16_t *end, char *o) {
     return o;
 }
 
-// The output's staging file until complete (or the stream it is written through); removed
-// again on every way out that did not commit it.
-class PartFile {
-public:
-    PartFile(const QString &file, files::AtomicFile::Writer writer) : m_out(open(file, writer)) {}
-    QByteArray partPath() const { return m_out.nativePath(); }
-    QString path() const { return m_out.path(); }
-    FILE *stream() {
-        try {
-            return m_out.open();
-        } catch (const files::FileError &e) {
-            throw ExportError(e.message());
-        }
-    }
-    void commit() {
-        try {
-            m_out.commit();
-        } catch (const files::FileError &e) {
-            throw ExportError(e.message());
-        }
-    }
-
-private:
-    static files::AtomicFile open(const QString &file, files::AtomicFile::Writer writer) {
-        try {
-            return files::AtomicFile(file, writer);
-        } catch (const files::FileError &e) {
-            throw ExportError(e.message());
-        }
-    }
-    files::AtomicFile m_out;
-};
-
 // Reads the query's rows on a second thread while the caller writes them, a batch at a time, so
 // that reading (the database client's work) and writing each keep a core busy. Until the reader
 // is gone, only it touches the query. Column types are taken as they stood when each row was
@@ -472,14 +439,14 @@ QString xlsxError(const QString &file, lxw_error e) {
 struct WorkbookGuard {
     lxw_workbook *wb = nullptr;
     ~WorkbookGuard() {
-        // Closing is the only way to free it; the file it writes is removed by PartFile.
+        // Closing is the only way to free it; the file it writes is removed by its files::AtomicFile.
         if (wb) workbook_close(wb);
     }
 };
 
 // A workbook staged in `part`, its temporary files beside it in the private staging folder.
-lxw_workbook *newWorkbook(const PartFile &part, const QString &file) {
-    const QByteArray path = part.partPath();
+lxw_workbook *newWorkbook(const files::AtomicFile &part, const QString &file) {
+    const QByteArray path = part.nativePath();
     const QByteArray tmpdir = QFile::encodeName(QFileInfo(part.path()).absolutePath());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -491,7 +458,7 @@ lxw_workbook *newWorkbook(const PartFile &part, const QString &file) {
 
 // The workbook library does not see failed writes to its temporary files (a file-size limit, a
 // full disk) and closes a workbook short of rows: what it wrote is read back before it counts.
-void closeWorkbook(WorkbookGuard &guard, const PartFile &part, const QString &file) {
+void closeWorkbook(WorkbookGuard &guard, const files::AtomicFile &part, const QString &file) {
     lxw_workbook *wb = guard.wb;
     guard.wb = nullptr;
     const lxw_error e = workbook_close(wb);
@@ -565,9 +532,9 @@ void widen(double &width, qsizetype length, int extra) {
 
 qint64 writeQueryCsv(db::Query &query, const QString &target, const RowProgress &progress) {
     const QString file = files::shownName(target);
-    PartFile part(target, files::AtomicFile::Writer::Streaming);
+    files::AtomicFile part(target, files::AtomicFile::Writer::Streaming);
     FileCloser fc;
-    fc.f = part.stream();
+    fc.f = part.open();
 
     CsvOut out(fc.f, file);
     query.First();
@@ -604,7 +571,7 @@ qint64 writeQueryXlsx(db::Query &query, const QString &target, const QString &sh
                       int emptySheets, qint64 *cutCells) {
     qint64 cut = 0;
     const QString file = files::shownName(target);
-    PartFile part(target, files::AtomicFile::Writer::NeedsFile);
+    files::AtomicFile part(target, files::AtomicFile::Writer::NeedsFile);
     WorkbookGuard guard;
     guard.wb = newWorkbook(part, file);
     lxw_workbook *wb = guard.wb;
@@ -666,7 +633,7 @@ qint64 writeQueryXlsxByText(db::Query &query, const QString &target, int columns
     qint64 cut = 0;
     std::string buffer;
     const QString file = files::shownName(target);
-    PartFile part(target, files::AtomicFile::Writer::NeedsFile);
+    files::AtomicFile part(target, files::AtomicFile::Writer::NeedsFile);
     WorkbookGuard guard;
     guard.wb = newWorkbook(part, file);
     lxw_workbook *wb = guard.wb;

@@ -3,11 +3,13 @@
 // Both read the query forward from its first row to its end (a forward-only query keeps
 // memory flat), write to a private staging file beside the target and rename it to <file> only
 // when complete (files::AtomicFile): on any failure the partial file is removed, an earlier <file> stays as it was, and
-// the error goes to the caller (ExportError for the file, db::Error for the database).
+// the error goes to the caller (files::FileError with its errno when the file cannot be written,
+// ExportError for the writer's other failures, db::Error for the database).
 
 #include <QString>
 #include <functional>
-#include <stdexcept>
+
+#include "base/Error.h"
 
 namespace db {
 class Query;
@@ -15,11 +17,9 @@ class Query;
 
 namespace framework {
 
-class ExportError : public std::runtime_error {
-public:
-    explicit ExportError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
-};
+// A failure of the writer itself; a file that cannot be written arrives as files::FileError,
+// with its errno, which is one too.
+using ExportError = base::Error;
 
 // Told the number of rows written so far, every few thousand rows and once at the end.
 using RowProgress = std::function<void(qint64 rows)>;

@@ -9,6 +9,7 @@
 #include "datamodule/U_Datamodule_Library.h"
 #include "datamodule/U_ORVEL.h"
 #include "app/ModuleApplication.h"
+#include "base/Error.h"
 #include "db/Database.h"
 #include "module/LastError.h"
 #include "module/Lifecycle.h"
@@ -16,20 +17,11 @@
 
 namespace {
 
-class Refused : public std::exception {
-public:
-    explicit Refused(QString m) : m_message(std::move(m)), m_utf8(m_message.toStdString()) {}
-    const char *what() const noexcept override { return m_utf8.c_str(); }
-private:
-    QString m_message;
-    std::string m_utf8;
-};
-
 template <class Body> void entry(const char *name, Body &&body) noexcept {
     try {
         module::clearLastError();
         if (module::state() == module::State::Released)
-            throw Refused(QStringLiteral("module released: %1 called after LibExit").arg(QLatin1String(name)));
+            throw base::Error(QStringLiteral("module released: %1 called after LibExit").arg(QLatin1String(name)));
         body();
     } catch (const std::exception &e) {
         try {
@@ -45,18 +37,18 @@ template <class Body> void entry(const char *name, Body &&body) noexcept {
 }
 
 db::NativeHandle checkedHandle(const ErpDatabaseHandle *handle) {
-    if (!handle) throw Refused(QStringLiteral("DBSync: no database handle given"));
+    if (!handle) throw base::Error(QStringLiteral("DBSync: no database handle given"));
     if (handle->size != sizeof(ErpDatabaseHandle))
-        throw Refused(QStringLiteral("DBSync: database handle of %1 bytes, expected %2 (ErpDatabaseHandle.size)")
+        throw base::Error(QStringLiteral("DBSync: database handle of %1 bytes, expected %2 (ErpDatabaseHandle.size)")
                           .arg(handle->size)
                           .arg(sizeof(ErpDatabaseHandle)));
     db::NativeHandle h;
     switch (handle->driver) {
     case ERP_DRIVER_SQLITE: h.driver = db::Driver::SQLite; break;
     case ERP_DRIVER_POSTGRESQL: h.driver = db::Driver::PostgreSQL; break;
-    default: throw Refused(QStringLiteral("DBSync: unknown database driver %1").arg(handle->driver));
+    default: throw base::Error(QStringLiteral("DBSync: unknown database driver %1").arg(handle->driver));
     }
-    if (!handle->native) throw Refused(QStringLiteral("DBSync: the database handle holds no connection"));
+    if (!handle->native) throw base::Error(QStringLiteral("DBSync: the database handle holds no connection"));
     h.native = handle->native;
     return h;
 }

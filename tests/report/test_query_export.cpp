@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/SqliteHook.h"
+#include "files/OutputFile.h"
 #include "framework/QueryExport.h"
 #include "framework/WorkbookCheck.h"
 
@@ -363,6 +365,12 @@ TEST_F(QueryExport, FailuresLeaveNoPartialFile) {
         auto q2 = open(QStringLiteral("select codigo from t"));
         const QString unwritable = path(QStringLiteral("no-such-folder/out.") + QLatin1String(name));
         EXPECT_THROW(writer(*q2, unwritable), framework::ExportError);
+        try {  // the file's failure itself, errno and all, not a rewording of it
+            writer(*q2, unwritable);
+        } catch (const files::FileError &e) {
+            EXPECT_EQ(e.errorNumber(), ENOENT);
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("cannot write ") + unwritable)) << e.what();
+        }
         EXPECT_FALSE(QFile::exists(unwritable));
         EXPECT_FALSE(QFile::exists(unwritable + QStringLiteral(".part")));
     }

@@ -6,9 +6,12 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "TestReports.h"
+#include "files/OutputFile.h"
 #include "reporting/Devices.h"
 #include "reporting/Printing.h"
 
@@ -197,6 +200,39 @@ TEST(Pdf, NoPartialFileWhenWritingFails) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("previous"));
+}
+
+// A file a device cannot write reaches the caller as files::FileError with the errno, whether
+// the target is refused before writing or a write fails half-way (a full disk), so a window can
+// word the reason in its own language; the message stays the writer's one line.
+TEST(Devices, AFileThatCannotBeWrittenReachesTheCallerWithItsErrno) {
+    rpt::Report r;
+    rpt::MemoryRowSource rows;
+    statementLike(r, rows);
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("missing/out");
+    const struct {
+        const char *name;
+        std::function<void()> write;
+        int errorNumber;
+        QString message;
+    } cases[] = {
+        {"pdf, no folder", [&] { rpt::exportPdf(r, missing + ".pdf"); }, ENOENT, "cannot write " + missing + ".pdf: "},
+        {"png, no folder", [&] { rpt::exportPng(r, missing + "-%1.png", 96); }, ENOENT, "cannot write " + missing + "-1.png: "},
+        {"pdf, full disk", [&] { rpt::exportPdf(r, "/dev/full"); }, ENOSPC, "cannot write /dev/full: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QString::fromLatin1(c.name).contains("full") && !QFile::exists("/dev/full")) continue;
+        try {
+            c.write();
+            ADD_FAILURE() << "no error";
+        } catch (const files::FileError &e) {
+            EXPECT_EQ(e.errorNumber(), c.errorNumber);
+            EXPECT_EQ(e.code(), QString::number(c.errorNumber));
+            EXPECT_TRUE(e.message().startsWith(c.message)) << e.what();
+        }
+    }
 }
 
 }  // namespace

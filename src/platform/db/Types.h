@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
-#include <stdexcept>
-#include <string>
+
+#include "base/Error.h"
 
 namespace db {
 
@@ -14,28 +14,25 @@ enum class ParamType { Unbound, Null, Text, Float, Integer, Date, DateTime, Blob
 // Every database failure: the message is the database's own text. Errors that come from the
 // server also carry its code: PostgreSQL's SQLSTATE ("23505"), SQLite's extended result code
 // ("2067"). Codes stay the same whatever language the server speaks.
-class Error : public std::runtime_error {
+class Error : public base::Error {
 public:
     explicit Error(const QString &message, Driver driver = Driver::None, const QString &code = {})
-        : std::runtime_error(message.toStdString()), m_driver(driver), m_code(code) {}
-    QString message() const { return QString::fromStdString(what()); }
-    QString code() const { return m_code; }
+        : base::Error(message, code), m_driver(driver) {}
     Driver driver() const { return m_driver; }
     // The same failure with other wording (context added), keeping the server's code.
-    Error reworded(const QString &message) const { return Error(message, m_driver, m_code); }
+    Error reworded(const QString &message) const { return Error(message, m_driver, code()); }
     // The text with its code in front, as the error wording reads it: "SQLSTATE 23505: ...";
     // SQLite gives its primary code too, "SQLite 19/2067: ...". The bare text without a code.
     QString codedMessage() const {
-        if (m_code.isEmpty()) return message();
-        const QString tag = m_driver == Driver::PostgreSQL
-                                ? QStringLiteral("SQLSTATE ") + m_code
-                                : QStringLiteral("SQLite %1/%2").arg(m_code.toInt() & 0xff).arg(m_code);
+        const QString c = code();
+        if (c.isEmpty()) return message();
+        const QString tag = m_driver == Driver::PostgreSQL ? QStringLiteral("SQLSTATE ") + c
+                                                           : QStringLiteral("SQLite %1/%2").arg(c.toInt() & 0xff).arg(c);
         return tag + QStringLiteral(": ") + message();
     }
 
 private:
     Driver m_driver;
-    QString m_code;
 };
 
 }  // namespace db

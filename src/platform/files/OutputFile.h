@@ -15,21 +15,20 @@
 #include <QString>
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 #include <sys/types.h>
 
+#include "base/Error.h"
+
 namespace files {
 
-class FileError : public std::runtime_error {
+// A target that cannot be written. Its code is the errno of the failure, for callers that word
+// the reason themselves.
+class FileError : public base::Error {
 public:
-    explicit FileError(const QString &message, int code = 0)
-        : std::runtime_error(message.toStdString()), m_code(code) {}
-    QString message() const { return QString::fromStdString(what()); }
-    int code() const { return m_code; }  // errno of the failure; 0 when it had none
-
-private:
-    int m_code = 0;
+    explicit FileError(const QString &message, int errorNumber = 0)
+        : base::Error(message, errorNumber ? QString::number(errorNumber) : QString()) {}
+    int errorNumber() const { return code().toInt(); }  // 0 when the failure had none
 };
 
 // What writing a target means.

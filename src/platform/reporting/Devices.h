@@ -22,6 +22,7 @@ void renderPage(QPainter &painter, const Page &page, double pxPerMM);
 
 // One PNG per page: white background, `dpi` resolution.
 QImage pageImage(const Page &page, int dpi);
+// Staged beside <file> and renamed over it; throws files::FileError when it cannot be written.
 void writePng(const Page &page, const QString &file, int dpi);
 // Writes `image` to `path` as PNG; a failed write (full disk, file-size limit) throws rpt::Error
 // "cannot write <shownAs>: <reason>".
@@ -34,7 +35,8 @@ int exportPng(Report &report, const QString &pattern, int dpi);
 // selectable and searchable), content streams compressed, images as Flate (lossless) or DCT
 // (JPEG, when imageQuality > 0) XObjects. Outline entries become bookmarks.
 // Pages are streamed to a private staging file beside <file> (files::AtomicFile), renamed to
-// <file> by finish(); a failed or abandoned writer removes it. Throws rpt::Error on I/O failure.
+// <file> by finish(); a failed or abandoned writer removes it. Throws files::FileError (with the
+// errno) when the file cannot be written.
 class PdfWriter {
 public:
     struct Options {

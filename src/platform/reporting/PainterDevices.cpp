@@ -108,13 +108,9 @@ void savePng(const QImage &image, const QString &path, const QString &shownAs) {
 }
 
 void writePng(const Page &page, const QString &file, int dpi) {
-    try {
-        files::AtomicFile out(file);
-        savePng(pageImage(page, dpi), out.path(), file);
-        out.commit();
-    } catch (const files::FileError &e) {
-        throw Error(e.message());
-    }
+    files::AtomicFile out(file);
+    savePng(pageImage(page, dpi), out.path(), file);
+    out.commit();
 }
 
 int exportPng(Report &report, const QString &pattern, int dpi) {

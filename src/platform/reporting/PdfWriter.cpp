@@ -132,7 +132,7 @@ struct PdfWriter::Impl {
     void write(const std::string &s) { write(s.data(), s.size()); }
     [[noreturn]] void failed() const {
         const int err = errno;
-        throw FileWriteError(QStringLiteral("cannot write %1: %2").arg(file, files::systemError(err)), file, err);
+        throw files::FileError(QStringLiteral("cannot write %1: %2").arg(file, files::systemError(err)), err);
     }
 
     void beginObj(int n) {
@@ -415,7 +415,7 @@ struct PdfWriter::Impl {
         const int contentObj = reserve();
         streamObj(contentObj, std::string(), buf.data(), buf.size(), opt.compressionLevel);
         writePageObject(page, contentObj, content.fonts, content.images);
-        if (std::ferror(fp)) throw FileWriteError(QStringLiteral("cannot write %1").arg(file), file, EIO);
+        if (std::ferror(fp)) throw files::FileError(QStringLiteral("cannot write %1").arg(file), EIO);
     }
 
     // The page dictionary: size, the fonts and images its content uses, the content stream.
@@ -765,11 +765,7 @@ struct PdfWriter::Impl {
         const int rc = std::fclose(fp);
         fp = nullptr;
         if (rc != 0) failed();
-        try {
-            out->commit();
-        } catch (const files::FileError &e) {
-            throw FileWriteError(e.message(), file, e.code());
-        }
+        out->commit();
         finished = true;
     }
 
@@ -784,12 +780,8 @@ PdfWriter::PdfWriter(const QString &file) : PdfWriter(file, Options{}) {}
 PdfWriter::PdfWriter(const QString &file, const Options &options) : d(std::make_unique<Impl>()) {
     d->file = files::shownName(file);
     d->opt = options;
-    try {
-        d->out = std::make_unique<files::AtomicFile>(file, files::AtomicFile::Writer::Streaming);
-        d->fp = d->out->open();
-    } catch (const files::FileError &e) {
-        throw FileWriteError(e.message(), file, e.code());
-    }
+    d->out = std::make_unique<files::AtomicFile>(file, files::AtomicFile::Writer::Streaming);
+    d->fp = d->out->open();
     std::setvbuf(d->fp, nullptr, _IOFBF, 1 << 20);
     d->reserve();  // 1: catalog
     d->reserve();  // 2: page tree

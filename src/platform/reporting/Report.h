@@ -13,31 +13,16 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
+#include "base/Error.h"
 #include "reporting/Page.h"
 
 namespace rpt {
 
-// Every failure of the engine (missing field, font, unwritable file ...).
-class Error : public std::runtime_error {
-public:
-    explicit Error(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
-};
-
-// A file of a device could not be written: which file, and errno of the failure (0: none).
-class FileWriteError : public Error {
-public:
-    FileWriteError(const QString &message, const QString &file, int code) : Error(message), m_file(file), m_code(code) {}
-    QString file() const { return m_file; }
-    int code() const { return m_code; }
-
-private:
-    QString m_file;
-    int m_code = 0;
-};
+// Every failure of the engine (missing field, font, printer ...). A file a device cannot write
+// arrives as files::FileError, which is one too, with the errno of the failure.
+using Error = base::Error;
 
 // ---- rows ------------------------------------------------------------------------------------
 

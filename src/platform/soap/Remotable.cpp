@@ -13,7 +13,7 @@ void countObject(int delta) { g_live += delta; }
 long liveObjects() { return g_live.load(); }
 
 Error::Error(const QString &message, qint64 line, qint64 column)
-    : std::runtime_error(message.toStdString()), m_line(line), m_column(column) {}
+    : base::Error(message), m_line(line), m_column(column) {}
 
 ListData &listOf(Slot &slot) {
     if (!slot.p) slot.p = new ListData;

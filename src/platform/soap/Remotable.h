@@ -4,9 +4,9 @@
 
 #include <QString>
 #include <cstddef>
-#include <stdexcept>
 #include <vector>
 
+#include "base/Error.h"
 #include "soap/TypeInfo.h"
 #include "soap/XSTypes.h"
 
@@ -15,10 +15,9 @@ class QVariant;
 namespace soap {
 
 // A failure of the run-time: a bad value, a malformed document, an unknown name.
-class Error : public std::runtime_error {
+class Error : public base::Error {
 public:
     explicit Error(const QString &message, qint64 line = 0, qint64 column = 0);
-    QString message() const { return QString::fromUtf8(what()); }
     qint64 line() const { return m_line; }
     qint64 column() const { return m_column; }
 

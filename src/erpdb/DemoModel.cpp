@@ -299,13 +299,31 @@ struct DemoModel::Impl {
         for (int64_t c = 0; c < carriers; ++c) carrierNext[size_t(c)] = 1000 + int(mix(seed ^ mix(kCarrierStream ^ mix(uint64_t(c)))) % 90000);
     }
 
+    // One order and everything under it, drawn from the order's own stream in a fixed sequence.
     void simulate(int64_t id) {
         Rng r(seed, kOrderStream, uint64_t(id));
         o.id = id;
-        const int64_t c = r.below(100);
         // The first order of each company ends on the last day, so a period of just that day has rows.
         const bool lastDayOrder = id <= int64_t(count(kCompanies));
-        o.company = lastDayOrder ? int(id) : c < 38 ? 1 : c < 65 ? 2 : c < 87 ? 3 : 4;
+        orderTerms(r, lastDayOrder);
+        const int heads = drawLots(r);
+        if (lastDayOrder) moveToLastDay();
+
+        // producer invoices: one per truck
+        const int64_t t = r.below(100);
+        int trucks = t < 20 ? 1 : t < 50 ? 2 : t < 80 ? 3 : 4;
+        const bool freight = r.chance(940);
+        if (!freight) trucks = std::min(trucks, 2);
+        trucks = std::min(trucks, heads);
+        producerInvoices(r, trucks, heads);
+        o.nes.clear();
+        if (freight) freightInvoices(r, trucks);
+    }
+
+    // company, line, people, kinds and prices of the order
+    void orderTerms(Rng &r, bool lastDayOrder) {
+        const int64_t c = r.below(100);
+        o.company = lastDayOrder ? int(o.id) : c < 38 ? 1 : c < 65 ? 2 : c < 87 ? 3 : 4;
         o.line = (o.company == 1 && r.chance(15)) ? kOldLine : kSlaughterLine[o.company];
         o.owner = 1 + r.below(owners);
         o.agent = r.chance(650) ? firstAgent() + r.below(agents) : 0;
@@ -319,7 +337,10 @@ struct DemoModel::Impl {
             o.priceV = r.range(14700, 17700);
             o.priceM = r.range(28500, 34500);
         }
+    }
 
+    // the order's lots and their species rows; the order's head count
+    int drawLots(Rng &r) {
         const int64_t nl = r.below(100);
         const int nLots = nl < 72 ? 1 : nl < 94 ? 2 : 3;
         o.lots.resize(size_t(nLots));
@@ -360,20 +381,18 @@ struct DemoModel::Impl {
             }
             if (l == 0 && condemned) lot.zeroPriceId = ++priceId;
         }
-        if (lastDayOrder) {
-            const int64_t shift = lastDay - o.lots.back().day;
-            for (LotSim &lot : o.lots) {
-                lot.day += shift;
-                if (lot.release >= 0) lot.release += shift;
-            }
-        }
+        return heads;
+    }
 
-        // producer invoices: one per truck
-        const int64_t t = r.below(100);
-        int trucks = t < 20 ? 1 : t < 50 ? 2 : t < 80 ? 3 : 4;
-        const bool freight = r.chance(940);
-        if (!freight) trucks = std::min(trucks, 2);
-        trucks = std::min(trucks, heads);
+    void moveToLastDay() {
+        const int64_t shift = lastDay - o.lots.back().day;
+        for (LotSim &lot : o.lots) {
+            lot.day += shift;
+            if (lot.release >= 0) lot.release += shift;
+        }
+    }
+
+    void producerInvoices(Rng &r, int trucks, int heads) {
         o.nprs.resize(size_t(trucks));
         for (int k = 0; k < trucks; ++k) {
             NprSim &n = o.nprs[size_t(k)];
@@ -391,10 +410,10 @@ struct DemoModel::Impl {
             n.firstItem = itemId + 1;
             itemId += n.nItems;
         }
+    }
 
-        // freight invoices, some covering two trucks, some complemented later
-        o.nes.clear();
-        if (!freight) return;
+    // freight invoices, some covering two trucks, some complemented later
+    void freightInvoices(Rng &r, int trucks) {
         const int mainCarrier = int(r.below(carriers));
         const int home = city(o.owner);
         for (int k = 0; k < trucks;) {
@@ -425,6 +444,150 @@ struct DemoModel::Impl {
                 comp.complemento = ne.numero;
                 comp.serieComplemento = ne.serie;
                 o.nes.push_back(comp);
+            }
+        }
+    }
+
+    // The fixed tables: companies, lines, places, people, kinds of cattle, parameters. False: not one of them.
+    template <class Rows>
+    bool referenceRows(const QByteArray &name, Rows &rows) {
+        if (name == "orvel.permissao_empresa") {
+            // Only these users are restricted; everybody else may work with every company.
+            rows({Val::text("supervisor"), Val::integer(1)});
+            rows({Val::text("supervisor"), Val::integer(2)});
+            rows({Val::text("auditor"), Val::integer(3)});
+        } else if (name == "orvel_fis.empresa") {
+            for (const Company &c : kCompanies) {
+                const QByteArray logo = c.logo ? companyLogo(c) : QByteArray();
+                rows({Val::integer(c.code), Val::text(c.name), c.logo ? Val::blob(logo) : Val::null()});
+            }
+        } else if (name == "orvel_fis.inconsistencia_pendente") {
+            for (const Pendente &p : kPendentes)
+                rows({Val::integer(p.company), Val::date(firstDay + p.day), Val::text(p.chave), Val::text(p.especie),
+                      Val::text(p.documento), Val::text(p.descricao)});
+        } else if (name == "orvel_pcp.linha_producao") {
+            for (const Line &l : kLines)
+                rows({Val::integer(l.id), Val::integer(l.company), Val::text(l.descricao), Val::integer(l.ativa), Val::text(l.tipo)});
+        } else if (name == "orvel_fin.cidade") {
+            for (int i = 0; i < kCityCount; ++i) rows({Val::integer(i + 1), Val::text(kCities[i].name), Val::text(kCities[i].uf)});
+        } else if (name == "orvel_ven.entidade") {
+            for (int64_t id = 1; id <= entities(); ++id) {
+                entityName(id, s1);
+                rows({Val::integer(id), Val::integer(Impl::codigo(id)), Val::text(s1), Val::integer(city(id))});
+            }
+        } else if (name == "orvel_mat.fornecedor") {
+            for (int64_t id = firstCarrier(); id <= entities(); ++id) {
+                entityName(id, s1);
+                rows({Val::integer(Impl::codigo(id)), Val::text(s1)});
+            }
+        } else if (name == "orvel_pec.especie_gado") {
+            for (const Species &s : kSpecies) {
+                const char sexo[2] = {s.sexo, 0};
+                rows({Val::integer(s.id), Val::text(s.descricao), Val::text(sexo)});
+            }
+        } else if (name == "orvel_pec.tipificacao_gado") {
+            for (int i = 0; i < count(kTipificacao); ++i) rows({Val::integer(i + 1), Val::text(kTipificacao[i])});
+        } else if (name == "orvel_pec.parametros") {
+            for (const Company &c : kCompanies) rows({Val::integer(c.code), Val::dec(c.funrural, 2)});
+        } else if (name == "orvel_pec.fundesa_especie") {
+            for (const Company &c : kCompanies) {
+                if (!c.fundesaAny) continue;  // no row: FUNDESA counts as 0
+                for (const Species &s : kSpecies)
+                    if (s.sexo == 'M' || c.fundesaFemales) rows({Val::integer(c.code), Val::integer(s.id), Val::dec(c.fundesaCents, 2)});
+            }
+        } else if (name == "orvel_pec.parametro_ordem_compra_gado") {
+            for (const Company &c : kCompanies) rows({Val::integer(c.code), Val::text(c.unit)});
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // The tables filled order by order. False: not one of them.
+    template <class Rows, class EachOrder>
+    bool orderRows(const QByteArray &name, Rows &rows, EachOrder &eachOrder) {
+        if (name == "orvel_pec.ordem_compra_gado") {
+            eachOrder([&] {
+                const char abate[2] = {o.tipoAbate, 0}, frete[2] = {o.tipoFrete, 0};
+                rows({Val::integer(o.id), Val::integer(o.company), Val::integer(o.line), Val::integer(o.owner),
+                      o.agent ? Val::integer(o.agent) : Val::null(), Val::text(abate), Val::integer(o.pesoMorto),
+                      Val::text(frete)});
+            });
+        } else if (name == "orvel_pec.lote_abate") {
+            eachOrder([&] {
+                for (const auto &l : o.lots)
+                    rows({Val::integer(l.id), Val::integer(o.id), Val::date(l.day), Val::integer(l.seq),
+                          l.release < 0 ? Val::null() : Val::date(l.release)});
+            });
+        } else if (name == "orvel_pec.lote_abate_preco") {
+            eachOrder([&] { lotPriceRows(rows); });
+        } else if (name == "orvel_pec.animal_lote_abate") {
+            eachOrder([&] {
+                for (const auto &l : o.lots)
+                    for (int k = 0; k < l.nSpecies; ++k) {
+                        const char sexo[2] = {kSpecies[l.sp[k].species].sexo, 0};
+                        int64_t live = 0, carcass = 0;
+                        weights(l.sp[k], &live, &carcass, [&](int64_t id, int64_t lv, int64_t cc) {
+                            rows({Val::integer(id), Val::integer(l.id), Val::text(sexo), Val::dec(lv, 1), Val::dec(cc, 1)});
+                        });
+                    }
+            });
+        } else if (name == "orvel_pec.nota_fiscal_produtor") {
+            eachOrder([&] {
+                for (const auto &n : o.nprs) rows({Val::integer(n.id), Val::integer(o.id)});
+            });
+        } else if (name == "orvel_pec.item_nota_fiscal_produtor") {
+            eachOrder([&] {
+                for (const auto &n : o.nprs)
+                    for (int k = 0; k < n.nItems; ++k) rows({Val::integer(n.firstItem + k), Val::integer(n.id), Val::dec(n.itemHeads[k], 0)});
+            });
+        } else if (name == "orvel_mat.nota_entrada") {
+            eachOrder([&] {
+                for (const auto &ne : o.nes)
+                    rows({Val::integer(ne.seq), Val::integer(ne.numero), Val::text(ne.especie), Val::text(ne.serie),
+                          Val::integer(Impl::codigo(firstCarrier() + ne.carrier)), Val::integer(ne.origem), Val::integer(ne.modal),
+                          Val::dec(ne.valorCents, 2), ne.complemento ? Val::integer(ne.complemento) : Val::null(),
+                          ne.complemento ? Val::text(ne.serieComplemento) : Val::null()});
+            });
+        } else if (name == "orvel_mat.nota_entrada_documentos") {
+            eachOrder([&] {
+                for (const auto &ne : o.nes)
+                    for (int k = 0; k < ne.nDocs; ++k) rows({Val::integer(ne.seq), Val::integer(ne.docs[k])});
+            });
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // The price rows of the current order's lots: the weight used and, some, the other one too.
+    template <class Rows>
+    void lotPriceRows(Rows &rows) {
+        for (const auto &l : o.lots) {
+            for (int k = 0; k < l.nSpecies; ++k) {
+                const SpeciesSim &s = l.sp[k];
+                const bool female = kSpecies[s.species].sexo == 'F';
+                int64_t live = 0, carcass = 0;
+                weights(s, &live, &carcass, {});
+                auto priceRow = [&](int64_t id, char tipo) {
+                    const bool dead = tipo == 'M';
+                    const int64_t peso = dead ? carcass : live;
+                    const int64_t liquido = dead ? (carcass * 995 + 500) / 1000 : (live * 97 + 50) / 100;
+                    int64_t unit = dead ? o.priceM : o.priceV;
+                    if (female) unit = (unit * 94 + 50) / 100;
+                    const char tp[2] = {tipo, 0};
+                    rows({Val::integer(id), Val::integer(l.id), Val::integer(s.tip), Val::integer(kSpecies[s.species].id),
+                          Val::text(tp), Val::dec(s.heads, 0), Val::dec(peso, 1), Val::dec(liquido, 1), Val::dec(unit, 2)});
+                };
+                const char used = o.pesoMorto ? 'M' : 'V';
+                priceRow(s.priceId, used);
+                if (s.otherRow) priceRow(s.otherPriceId, used == 'M' ? 'V' : 'M');
+            }
+            if (l.zeroPriceId) {
+                const char tp[2] = {o.pesoMorto ? 'M' : 'V', 0};
+                rows({Val::integer(l.zeroPriceId), Val::integer(l.id), Val::integer(kCondemned),
+                      Val::integer(kSpecies[l.sp[0].species].id), Val::text(tp), Val::dec(1, 0), Val::dec(0, 1),
+                      Val::dec(0, 1), Val::dec(0, 2)});
             }
         }
     }
@@ -499,131 +662,8 @@ void DemoModel::writeTable(const char *table, RowSink &sink, const std::function
         }
     };
 
-    if (name == "orvel.permissao_empresa") {
-        // Only these users are restricted; everybody else may work with every company.
-        rows({Val::text("supervisor"), Val::integer(1)});
-        rows({Val::text("supervisor"), Val::integer(2)});
-        rows({Val::text("auditor"), Val::integer(3)});
-    } else if (name == "orvel_fis.empresa") {
-        for (const Company &c : kCompanies) {
-            const QByteArray logo = c.logo ? companyLogo(c) : QByteArray();
-            rows({Val::integer(c.code), Val::text(c.name), c.logo ? Val::blob(logo) : Val::null()});
-        }
-    } else if (name == "orvel_fis.inconsistencia_pendente") {
-        for (const Pendente &p : kPendentes)
-            rows({Val::integer(p.company), Val::date(m.firstDay + p.day), Val::text(p.chave), Val::text(p.especie),
-                  Val::text(p.documento), Val::text(p.descricao)});
-    } else if (name == "orvel_pcp.linha_producao") {
-        for (const Line &l : kLines)
-            rows({Val::integer(l.id), Val::integer(l.company), Val::text(l.descricao), Val::integer(l.ativa), Val::text(l.tipo)});
-    } else if (name == "orvel_fin.cidade") {
-        for (int i = 0; i < kCityCount; ++i) rows({Val::integer(i + 1), Val::text(kCities[i].name), Val::text(kCities[i].uf)});
-    } else if (name == "orvel_ven.entidade") {
-        for (int64_t id = 1; id <= m.entities(); ++id) {
-            m.entityName(id, m.s1);
-            rows({Val::integer(id), Val::integer(Impl::codigo(id)), Val::text(m.s1), Val::integer(m.city(id))});
-        }
-    } else if (name == "orvel_mat.fornecedor") {
-        for (int64_t id = m.firstCarrier(); id <= m.entities(); ++id) {
-            m.entityName(id, m.s1);
-            rows({Val::integer(Impl::codigo(id)), Val::text(m.s1)});
-        }
-    } else if (name == "orvel_pec.especie_gado") {
-        for (const Species &s : kSpecies) {
-            const char sexo[2] = {s.sexo, 0};
-            rows({Val::integer(s.id), Val::text(s.descricao), Val::text(sexo)});
-        }
-    } else if (name == "orvel_pec.tipificacao_gado") {
-        for (int i = 0; i < count(kTipificacao); ++i) rows({Val::integer(i + 1), Val::text(kTipificacao[i])});
-    } else if (name == "orvel_pec.parametros") {
-        for (const Company &c : kCompanies) rows({Val::integer(c.code), Val::dec(c.funrural, 2)});
-    } else if (name == "orvel_pec.fundesa_especie") {
-        for (const Company &c : kCompanies) {
-            if (!c.fundesaAny) continue;  // no row: FUNDESA counts as 0
-            for (const Species &s : kSpecies)
-                if (s.sexo == 'M' || c.fundesaFemales) rows({Val::integer(c.code), Val::integer(s.id), Val::dec(c.fundesaCents, 2)});
-        }
-    } else if (name == "orvel_pec.parametro_ordem_compra_gado") {
-        for (const Company &c : kCompanies) rows({Val::integer(c.code), Val::text(c.unit)});
-    } else if (name == "orvel_pec.ordem_compra_gado") {
-        eachOrder([&] {
-            const char abate[2] = {m.o.tipoAbate, 0}, frete[2] = {m.o.tipoFrete, 0};
-            rows({Val::integer(m.o.id), Val::integer(m.o.company), Val::integer(m.o.line), Val::integer(m.o.owner),
-                  m.o.agent ? Val::integer(m.o.agent) : Val::null(), Val::text(abate), Val::integer(m.o.pesoMorto),
-                  Val::text(frete)});
-        });
-    } else if (name == "orvel_pec.lote_abate") {
-        eachOrder([&] {
-            for (const auto &l : m.o.lots)
-                rows({Val::integer(l.id), Val::integer(m.o.id), Val::date(l.day), Val::integer(l.seq),
-                      l.release < 0 ? Val::null() : Val::date(l.release)});
-        });
-    } else if (name == "orvel_pec.lote_abate_preco") {
-        eachOrder([&] {
-            for (const auto &l : m.o.lots) {
-                for (int k = 0; k < l.nSpecies; ++k) {
-                    const SpeciesSim &s = l.sp[k];
-                    const bool female = kSpecies[s.species].sexo == 'F';
-                    int64_t live = 0, carcass = 0;
-                    m.weights(s, &live, &carcass, {});
-                    auto priceRow = [&](int64_t id, char tipo) {
-                        const bool dead = tipo == 'M';
-                        const int64_t peso = dead ? carcass : live;
-                        const int64_t liquido = dead ? (carcass * 995 + 500) / 1000 : (live * 97 + 50) / 100;
-                        int64_t unit = dead ? m.o.priceM : m.o.priceV;
-                        if (female) unit = (unit * 94 + 50) / 100;
-                        const char tp[2] = {tipo, 0};
-                        rows({Val::integer(id), Val::integer(l.id), Val::integer(s.tip), Val::integer(kSpecies[s.species].id),
-                              Val::text(tp), Val::dec(s.heads, 0), Val::dec(peso, 1), Val::dec(liquido, 1), Val::dec(unit, 2)});
-                    };
-                    const char used = m.o.pesoMorto ? 'M' : 'V';
-                    priceRow(s.priceId, used);
-                    if (s.otherRow) priceRow(s.otherPriceId, used == 'M' ? 'V' : 'M');
-                }
-                if (l.zeroPriceId) {
-                    const char tp[2] = {m.o.pesoMorto ? 'M' : 'V', 0};
-                    rows({Val::integer(l.zeroPriceId), Val::integer(l.id), Val::integer(kCondemned),
-                          Val::integer(kSpecies[l.sp[0].species].id), Val::text(tp), Val::dec(1, 0), Val::dec(0, 1),
-                          Val::dec(0, 1), Val::dec(0, 2)});
-                }
-            }
-        });
-    } else if (name == "orvel_pec.animal_lote_abate") {
-        eachOrder([&] {
-            for (const auto &l : m.o.lots)
-                for (int k = 0; k < l.nSpecies; ++k) {
-                    const char sexo[2] = {kSpecies[l.sp[k].species].sexo, 0};
-                    int64_t live = 0, carcass = 0;
-                    m.weights(l.sp[k], &live, &carcass, [&](int64_t id, int64_t lv, int64_t cc) {
-                        rows({Val::integer(id), Val::integer(l.id), Val::text(sexo), Val::dec(lv, 1), Val::dec(cc, 1)});
-                    });
-                }
-        });
-    } else if (name == "orvel_pec.nota_fiscal_produtor") {
-        eachOrder([&] {
-            for (const auto &n : m.o.nprs) rows({Val::integer(n.id), Val::integer(m.o.id)});
-        });
-    } else if (name == "orvel_pec.item_nota_fiscal_produtor") {
-        eachOrder([&] {
-            for (const auto &n : m.o.nprs)
-                for (int k = 0; k < n.nItems; ++k) rows({Val::integer(n.firstItem + k), Val::integer(n.id), Val::dec(n.itemHeads[k], 0)});
-        });
-    } else if (name == "orvel_mat.nota_entrada") {
-        eachOrder([&] {
-            for (const auto &ne : m.o.nes)
-                rows({Val::integer(ne.seq), Val::integer(ne.numero), Val::text(ne.especie), Val::text(ne.serie),
-                      Val::integer(Impl::codigo(m.firstCarrier() + ne.carrier)), Val::integer(ne.origem), Val::integer(ne.modal),
-                      Val::dec(ne.valorCents, 2), ne.complemento ? Val::integer(ne.complemento) : Val::null(),
-                      ne.complemento ? Val::text(ne.serieComplemento) : Val::null()});
-        });
-    } else if (name == "orvel_mat.nota_entrada_documentos") {
-        eachOrder([&] {
-            for (const auto &ne : m.o.nes)
-                for (int k = 0; k < ne.nDocs; ++k) rows({Val::integer(ne.seq), Val::integer(ne.docs[k])});
-        });
-    } else {
+    if (!m.referenceRows(name, rows) && !m.orderRows(name, rows, eachOrder))
         throw db::Error(QStringLiteral("the demo does not fill %1").arg(QString::fromLatin1(table)));
-    }
     sink.endTable();
 }
 

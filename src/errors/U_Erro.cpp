@@ -83,7 +83,16 @@ TF_Erro::TF_Erro(QWidget *owner) : QDialog(owner) {
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setAutoFillBackground(true);
+    createPictures();
+    createMemo();
+    createButton();
+    createMenu();
+    Image1->lower();
+    Memo1->setFocus();
+    createTranslator();
+}
 
+void TF_Erro::createPictures() {
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 479, 208);
@@ -96,7 +105,9 @@ TF_Erro::TF_Erro(QWidget *owner) : QDialog(owner) {
     Image2->setAlignment(Qt::AlignCenter);
     Image2->setAttribute(Qt::WA_TranslucentBackground);
     Image2->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
+}
 
+void TF_Erro::createMemo() {
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(87, 70, 305, 90);
@@ -107,7 +118,9 @@ TF_Erro::TF_Erro(QWidget *owner) : QDialog(owner) {
     mp.setColor(QPalette::Text, kNavy);
     mp.setColor(QPalette::Base, Qt::white);
     Memo1->setPalette(mp);
+}
 
+void TF_Erro::createButton() {
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("&OK"));
@@ -124,7 +137,10 @@ TF_Erro::TF_Erro(QWidget *owner) : QDialog(owner) {
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
         app::guarded([this] { SpeedButton1Click(SpeedButton1); });
     });
+}
 
+// "Copiar informações técnicas" and "Fechar", on the memo's context menu.
+void TF_Erro::createMenu() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Copiarinformaestcnicas1 = new QAction(QStringLiteral("Copiar informações técnicas"), this);
@@ -147,10 +163,9 @@ TF_Erro::TF_Erro(QWidget *owner) : QDialog(owner) {
     connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         PopupMenu1->popup(Memo1->viewport()->mapToGlobal(pos));
     });
+}
 
-    Image1->lower();
-    Memo1->setFocus();
-
+void TF_Erro::createTranslator() {
     // Made at load, before the data module's dispatcher exists: follows whichever is the main one.
     siLang_F_Erro = new i18n::Translator(this, nullptr);
     siLang_F_Erro->setObjectName(QStringLiteral("siLang_F_Erro"));

@@ -49,6 +49,13 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    // The constructor's parts: the controls, then the translator of their texts.
+    void createPictures();
+    void createMemo();
+    void createButton();
+    void createMenu();
+    void createTranslator();
+
     // raw: kept as the technical text; coded: what the wording function reads (raw when null).
     void mostraMensagem(const QString &raw, const QString &coded = QString());
     void processaContabilizacao();

@@ -34,7 +34,12 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner, i18n::LangDispatcher *dispatcher)
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
     setFixedSize(481, 199);
+    createToolBar();
+    createTranslator(dispatcher);
+    qApp->installEventFilter(this);
+}
 
+void TF_Print_Form5::createToolBar() {
     m_strip.build(this, false);
     Panel_ToolBar = m_strip.Panel_ToolBar;
     Panel_TopToolBar = m_strip.Panel_TopToolBar;
@@ -57,7 +62,9 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner, i18n::LangDispatcher *dispatcher)
     B_Visualiza->OnClick = [this](QObject *s) { B_VisualizaClick(s); };
     B_Imprime->OnClick = [this](QObject *s) { B_ImprimeClick(s); };
     B_Sair->OnClick = [this](QObject *s) { B_SairClick(s); };
+}
 
+void TF_Print_Form5::createTranslator(i18n::LangDispatcher *dispatcher) {
     siLang_F_Print_Form5 = new i18n::Translator(this, dispatcher);
     siLang_F_Print_Form5->setObjectName(QStringLiteral("siLang_F_Print_Form5"));
     auto *t = siLang_F_Print_Form5;
@@ -79,7 +86,11 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner, i18n::LangDispatcher *dispatcher)
            QStringLiteral("Enviar correo"), QStringLiteral("Send E-mail"));
     t->add(QStringLiteral("B_Sair"), QStringLiteral("hint"), QStringLiteral("Fechar a janela"),
            QStringLiteral("Cierre la ventana"), QStringLiteral("Close the window"));
-    // The export routines' messages.
+    addMessages(t);
+}
+
+// The texts of the export and print routines' messages.
+void TF_Print_Form5::addMessages(i18n::Translator *t) {
     const auto string = [t](const char *pt, const char *es, const char *en) {
         t->addString(QString::fromUtf8(pt), QString::fromUtf8(es), QString::fromUtf8(en));
     };
@@ -112,8 +123,6 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner, i18n::LangDispatcher *dispatcher)
     string("Imprime", "Imprime", "Print");
     string("Imprimindo a página %1...", "Imprimiendo la página %1...", "Printing page %1...");
     string("&Cancelar", "&Cancelar", "&Cancel");
-
-    qApp->installEventFilter(this);
 }
 
 TF_Print_Form5::~TF_Print_Form5() {

@@ -120,6 +120,11 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    // The constructor's parts.
+    void createToolBar();
+    void createTranslator(i18n::LangDispatcher *dispatcher);
+    static void addMessages(i18n::Translator *t);
+
     void abrir_planilha(const QString &caminho);
     QString motivoDaFalha(int code) const;
     bool sobrescreve(const QString &caminho);

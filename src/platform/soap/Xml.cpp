@@ -484,6 +484,65 @@ public:
         return v;
     }
 
+    int boolean() {
+        const QString t = text().trimmed();
+        if (t == u"true" || t == u"1") return 1;
+        if (t == u"false" || t == u"0") return 0;
+        fail(QStringLiteral("\"%1\" is not a boolean").arg(t.left(40)));
+    }
+
+    double real() {
+        const QString t = text().trimmed();
+        bool ok = false;
+        double d = 0;
+        if (t == u"INF") d = std::numeric_limits<double>::infinity(), ok = true;
+        else if (t == u"-INF") d = -std::numeric_limits<double>::infinity(), ok = true;
+        else if (t == u"NaN") d = std::numeric_limits<double>::quiet_NaN(), ok = true;
+        else d = t.toDouble(&ok), ok = ok && std::isfinite(d);
+        if (!ok) fail(QStringLiteral("\"%1\" is not a double").arg(t.left(40)));
+        return d;
+    }
+
+    // A value the slot owns, read from its text. text() throws on broken markup: the new value
+    // must not be lost then.
+    template <class Value>
+    void replaceOwned(Slot &s) {
+        auto v = std::make_unique<Value>();
+        QString error;
+        if (!v->setText(text(), &error)) fail(error);
+        delete static_cast<Value *>(s.p);
+        s.p = v.release();
+    }
+
+    int enumIndex(const TypeInfo *type) {
+        const QString t = text().trimmed();
+        int found = -1;
+        for (int i = 0; i < type->enumCount; ++i)
+            if (t == u8(type->enumValues[i])) found = i;
+        if (found < 0) fail(QStringLiteral("\"%1\" is not a value of %2").arg(t.left(40), u8(type->xmlName)));
+        return found;
+    }
+
+    // An untyped value: its xsi:type picks the variant's type, text by default.
+    QVariant anyValue() {
+        const QString xsType = r.attributes().value(xsiNs(), QStringLiteral("type")).toString();
+        const QString t = text();
+        const QString local = xsType.mid(xsType.indexOf(u':') + 1);
+        QVariant v = t;
+        if (local == u"int" || local == u"long" || local == u"short") {
+            bool ok = false;
+            v = t.trimmed().toLongLong(&ok);
+            if (!ok) fail(QStringLiteral("\"%1\" is not a valid %2").arg(t.left(40), local));
+        } else if (local == u"double") {
+            bool ok = false;
+            v = t.trimmed().toDouble(&ok);
+            if (!ok) fail(QStringLiteral("\"%1\" is not a double").arg(t.left(40)));
+        } else if (local == u"boolean") {
+            v = t.trimmed() == u"true" || t.trimmed() == u"1";
+        }
+        return v;
+    }
+
     // Current token: the value's start element; consumes through its end element.
     void valueInto(Slot &s, Kind kind, const TypeInfo *type, quint32 flags, const MemberInfo &m) {
         if (isNil()) {
@@ -498,52 +557,11 @@ public:
         case Kind::Int16:
         case Kind::Int32:
         case Kind::Int64: s.i = integer(kind); break;
-        case Kind::Bool: {
-            const QString t = text().trimmed();
-            if (t == u"true" || t == u"1") s.i = 1;
-            else if (t == u"false" || t == u"0") s.i = 0;
-            else fail(QStringLiteral("\"%1\" is not a boolean").arg(t.left(40)));
-            break;
-        }
-        case Kind::Double: {
-            const QString t = text().trimmed();
-            bool ok = false;
-            double d = 0;
-            if (t == u"INF") d = std::numeric_limits<double>::infinity(), ok = true;
-            else if (t == u"-INF") d = -std::numeric_limits<double>::infinity(), ok = true;
-            else if (t == u"NaN") d = std::numeric_limits<double>::quiet_NaN(), ok = true;
-            else d = t.toDouble(&ok), ok = ok && std::isfinite(d);
-            if (!ok) fail(QStringLiteral("\"%1\" is not a double").arg(t.left(40)));
-            s.d = d;
-            break;
-        }
-        case Kind::Decimal: {
-            // text() throws on broken markup: the new value must not be lost then.
-            auto v = std::make_unique<TXSDecimal>();
-            QString error;
-            if (!v->setText(text(), &error)) fail(error);
-            delete static_cast<TXSDecimal *>(s.p);
-            s.p = v.release();
-            break;
-        }
-        case Kind::DateTime: {
-            // text() throws on broken markup: the new value must not be lost then.
-            auto v = std::make_unique<TXSDateTime>();
-            QString error;
-            if (!v->setText(text(), &error)) fail(error);
-            delete static_cast<TXSDateTime *>(s.p);
-            s.p = v.release();
-            break;
-        }
-        case Kind::Enum: {
-            const QString t = text().trimmed();
-            int found = -1;
-            for (int i = 0; i < type->enumCount; ++i)
-                if (t == u8(type->enumValues[i])) found = i;
-            if (found < 0) fail(QStringLiteral("\"%1\" is not a value of %2").arg(t.left(40), u8(type->xmlName)));
-            s.i = found;
-            break;
-        }
+        case Kind::Bool: s.i = boolean(); break;
+        case Kind::Double: s.d = real(); break;
+        case Kind::Decimal: replaceOwned<TXSDecimal>(s); break;
+        case Kind::DateTime: replaceOwned<TXSDateTime>(s); break;
+        case Kind::Enum: s.i = enumIndex(type); break;
         case Kind::Object: {
             std::unique_ptr<TRemotable> child(type->create());
             objectContent(*child);
@@ -551,25 +569,7 @@ public:
             s.p = child.release();
             break;
         }
-        case Kind::Any: {
-            const QString xsType = r.attributes().value(xsiNs(), QStringLiteral("type")).toString();
-            const QString t = text();
-            const QString local = xsType.mid(xsType.indexOf(u':') + 1);
-            QVariant v = t;
-            if (local == u"int" || local == u"long" || local == u"short") {
-                bool ok = false;
-                v = t.trimmed().toLongLong(&ok);
-                if (!ok) fail(QStringLiteral("\"%1\" is not a valid %2").arg(t.left(40), local));
-            } else if (local == u"double") {
-                bool ok = false;
-                v = t.trimmed().toDouble(&ok);
-                if (!ok) fail(QStringLiteral("\"%1\" is not a double").arg(t.left(40)));
-            } else if (local == u"boolean") {
-                v = t.trimmed() == u"true" || t.trimmed() == u"1";
-            }
-            setAny(s, v);
-            break;
-        }
+        case Kind::Any: setAny(s, anyValue()); break;
         case Kind::Bytes: {
             const auto res = QByteArray::fromBase64Encoding(text().trimmed().toLatin1(),
                                                              QByteArray::AbortOnBase64DecodingErrors);

@@ -42,10 +42,6 @@ QKeyCombination normalisedKey(const QKeyEvent *e)
 
 bool isEnter(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
-// The line that closes the wrapped statement. PostgreSQL (before 16) wants an alias on a
-// sub-query in FROM; SQLite takes none.
-constexpr db::PerDialect kSubqueryEnd{.sqlite = ")", .postgresql = ") pesq"};
-
 // The search button's picture: a magnifying glass.
 QIcon magnifier()
 {
@@ -469,10 +465,7 @@ QVariant TF_PesquisaColuna::openList(const QString &SQL, int ResultField, int De
     followLanguage();
     closeQuery();
     m_truncatedInCall = false;
-    QStringList sql{QStringLiteral("SELECT * FROM ("), SQL, db::text(kSubqueryEnd, db::dialectOf(*Query)),
-                    whereMarker(), orderByMarker()};
-    if (!OrderField.isEmpty()) sql << QStringLiteral("ORDER BY ") + search::quotedName(OrderField.trimmed());
-    Query->SQL().Assign(sql);
+    Query->SQL().Assign(search::listStatement(SQL, db::dialectOf(*Query), OrderField));
     openQuery();
 
     const bool words = Style == pgWordSearch;

@@ -1,6 +1,24 @@
 #include "search/SearchStatements.h"
 
+#include "db/Dialect.h"
+
 namespace search {
+
+namespace {
+
+// The line that closes the wrapped statement. PostgreSQL (before 16) wants an alias on a
+// sub-query in FROM; SQLite takes none.
+constexpr db::PerDialect kSubqueryEnd{.sqlite = ")", .postgresql = ") pesq"};
+
+}  // namespace
+
+QStringList listStatement(const QString &sql, db::Driver dialect, const QString &orderField)
+{
+    QStringList lines{QStringLiteral("SELECT * FROM ("), sql, db::text(kSubqueryEnd, dialect), whereMarker(),
+                      orderByMarker()};
+    if (!orderField.isEmpty()) lines << QStringLiteral("ORDER BY ") + quotedName(orderField.trimmed());
+    return lines;
+}
 
 QString quotedName(const QString &name)
 {

@@ -1,16 +1,23 @@
 #pragma once
 // The pick-lists' statement rewriters and search values, as pure functions of their inputs:
-// no database, no widgets, total on any text (so they can be fuzzed).
+// no connection, no widgets, total on any text (so they can be fuzzed).
 
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+#include "db/Types.h"
 
 namespace search {
 
 // Marker lines after which the search condition and the sort line sit.
 inline QString whereMarker() { return QStringLiteral("/* Clausula WHERE */"); }
 inline QString orderByMarker() { return QStringLiteral("/* Clausula ORDER BY */"); }
+
+// The statement a pick list opens: the caller's statement wrapped as a sub-query in the
+// dialect's form, the marker lines, and the sort by `orderField` when one is given. Throws
+// db::Error for Driver::None.
+QStringList listStatement(const QString &sql, db::Driver dialect, const QString &orderField);
 
 // A caller's column name pasted as an identifier: double quotes, inner quotes doubled.
 QString quotedName(const QString &name);

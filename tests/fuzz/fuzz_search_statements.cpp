@@ -1,5 +1,6 @@
 // The pick-lists' statement rewriters on any statement, field name and condition: they never
-// fail, keep what they must keep, and a title-click sort read back toggles its direction.
+// fail, keep what they must keep, and a title-click sort read back toggles its direction; a pick
+// list's statement keeps the caller's statement whole.
 // Input: field name, condition and statement, separated by 0x1f (missing parts are empty).
 
 #include <QString>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "db/Types.h"
 #include "search/SearchStatements.h"
 
 namespace {
@@ -88,6 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         check(search::trimmedControls(t) == t);
     }
     checkMarkerLines(statement.split(u'\n'), field, condition);
+    for (const db::Driver dialect : {db::Driver::SQLite, db::Driver::PostgreSQL}) {
+        const QStringList listed = search::listStatement(statement, dialect, field);
+        check(listed.size() >= 5 && listed[1] == statement);
+        checkMarkerLines(listed, field, condition);
+    }
     checkToggledOrder(statement, field);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "TestRun.h"
 
+#include "db/Types.h"
 #include "search/SearchStatements.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -91,6 +92,23 @@ TEST(ToggledOrderClicks, CarriageReturnLineBreaksAndUpperCaseKeywords)
     const auto out = toggledOrder(QStringLiteral("SELECT A FROM T\r\nWHERE A = 1\r\nORDER BY A\r\n"), QStringLiteral("A"));
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(*out, QStringLiteral("SELECT A FROM T\r\n where A = 1 order by \"A\"") + kAsc);
+}
+
+TEST(ListStatement, WrapsTheCallersStatementInTheDialectsFormWithTheMarkersAndTheSort)
+{
+    struct { db::Driver dialect; const char *order, *closing, *sort; } cases[] = {
+        {db::Driver::SQLite, "", ")", nullptr},
+        {db::Driver::PostgreSQL, "", ") pesq", nullptr},
+        {db::Driver::SQLite, " no\"me ", ")", "ORDER BY \"no\"\"me\""},
+        {db::Driver::PostgreSQL, "codigo", ") pesq", "ORDER BY \"codigo\""},
+    };
+    for (const auto &c : cases) {
+        QStringList expected{"SELECT * FROM (", "select codigo from pessoa", c.closing, whereMarker(), orderByMarker()};
+        if (c.sort) expected << c.sort;
+        EXPECT_EQ(listStatement(QStringLiteral("select codigo from pessoa"), c.dialect, QString::fromUtf8(c.order)), expected)
+            << int(c.dialect) << " " << c.order;
+    }
+    EXPECT_THROW(listStatement(QStringLiteral("select 1"), db::Driver::None, {}), db::Error);
 }
 
 TEST(MarkerLines, SearchReplacesTheConditionAndKeepsTheSortLines)

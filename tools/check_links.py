@@ -33,7 +33,7 @@ CALL = re.compile(r'\b(add_library|add_executable|target_sources|target_link_lib
 KEYWORDS = {'STATIC', 'SHARED', 'MODULE', 'INTERFACE', 'OBJECT', 'PUBLIC', 'PRIVATE', 'EXCLUDE_FROM_ALL'}
 # Libraries without windows that keep their folder's name (nothing of theirs draws).
 HEADLESS = {'freight_db', 'freight_files', 'freight_soap', 'freight_erpdb', 'freight_datamodule',
-            'freight_json', 'freight_contracts', 'freight_yardstick'}
+            'freight_json', 'freight_contracts', 'freight_yardstick', 'freight_base'}
 WIDGETS = {'Qt6::Widgets', 'Qt6::PrintSupport'}
 
 

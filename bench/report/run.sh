@@ -25,6 +25,9 @@
 #   floor      the statement in the client / the client reading every column the statement
 #              reads of its 17 tables once (a count of each column, whole tables):     <= 3
 #   PG/SQLite  the statement in psql / in sqlite3 on the same data, per size:           <= 2
+#   session    floor and PG/SQLite again, each statement run RUNS times inside one client
+#              session, rows thrown away (no client start, no CSV writing; at 1,000 lines the
+#              client's start is most of the wall time)
 #   10,000     the statement in psql at the size nearest 10,000 lines:                 < 1 s
 #   peers      the whole job of a peer (the client's statement to CSV, then ReportLab or
 #              XlsxWriter in Python, or the C libxlsxwriter, on that CSV) / freight:   > 1
@@ -190,6 +193,32 @@ measure() {
   done
 }
 
+# session KIND TARGET NAME: the server's side of a client script: its statement run RUNS times in
+# one client session, rows thrown away, timed by the client itself (sqlite3 .timer: one line per
+# statement; psql \timing: one line per command, summed between the @run marks),
+# so that neither the client's start nor its writing of the CSV is counted. Median seconds.
+session() {
+  local kind=$1 target=$2 name=$3 script=$OUT/$key-$name.sql run=$OUT/$key-$name.session.sql i
+  {
+    if [ "$kind" = sqlite ]; then
+      grep -E '^(ATTACH|\.parameter)' "$script"; echo ".output /dev/null"; echo ".timer on"
+      for i in $(seq "$RUNS"); do grep -Ev '^(ATTACH|\.)' "$script"; done
+    else
+      grep -E '^\\' "$script"; echo '\o /dev/null'; echo '\timing on'
+      for i in $(seq "$RUNS"); do echo '\echo @run'; grep -Ev '^\\' "$script"; done
+    fi
+  } > "$run"
+  if [ "$kind" = sqlite ]; then
+    $PIN sqlite3 -batch < "$run"
+  else
+    $PIN psql "$target" -Xq -f "$run"
+  fi 2>&1 | awk '/^@run/{ if (n++) print t; t = 0; next }
+                 /^Run Time: real/{ print $4 } /^Time: /{ t += $2 / 1000 }
+                 /ERROR|Error/{ print "FAILED: " $0 > "/dev/stderr"; exit 1 }
+                 END{ if (n) print t }' | sort -g | awk '{v[NR]=$1} END{printf "%.3f", (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'
+}
+declare -A SESSION
+
 printf "machine: %s cpu, %s; load at start: %s\n" "$(nproc)" "$(awk -F': ' '/model name/{print $2; exit}' /proc/cpuinfo)" \
   "$(cut -d' ' -f1-3 /proc/loadavg)" | tee "$OUT/results.txt"
 # cpu_s: user + system time of the client process (a PostgreSQL client's figure leaves out the server).
@@ -220,6 +249,10 @@ for orders in $SIZES; do
       "freight-xlsx|$FREIGHT report $ARGS --xlsx $OUT/$key.xlsx|$OUT/$key.xlsx"
     )
     measure "$key"
+    for name in floor current; do
+      SESSION[$key-$name]=$(session "$kind" "$target" "$name")
+      printf "%-34s %9s\n" "$key-session-$name" "${SESSION[$key-$name]}" | tee -a "$OUT/results.txt"
+    done
     if [ -x "$BUILD/bench-bin/window_bench" ]; then
       # Page 1 and the last page of the whole preview, every slice read through the window.
       $PIN "$BUILD/bench-bin/window_bench" "$target" $FROM $TO $LINE --runs "$RUNS" --all > "$OUT/$key-window.txt" 2> "$OUT/$key-window.err" ||
@@ -271,6 +304,15 @@ for orders in $SIZES; do
     if [ "$kind" = postgres ] && [ -n "${WALL[sqlite-$orders-client-current]:-}" ]; then
       r=$(ratio "$st" "${WALL[sqlite-$orders-client-current]}")
       echo "    PostgreSQL / SQLite statement  = $r   (goal <= 2: $(verdict "$r" 2 le))"
+    fi
+    # The same without the client's start and CSV writing: the statement in one session.
+    ss=${SESSION[$k-current]}
+    echo "    in one session: statement $ss s, scan floor ${SESSION[$k-floor]} s"
+    r=$(ratio "$ss" "${SESSION[$k-floor]}")
+    echo "    session statement / floor      = $r   (goal <= 3: $(verdict "$r" 3 le))"
+    if [ "$kind" = postgres ] && [ -n "${SESSION[sqlite-$orders-current]:-}" ]; then
+      r=$(ratio "$ss" "${SESSION[sqlite-$orders-current]}")
+      echo "    session PostgreSQL / SQLite    = $r   (goal <= 2: $(verdict "$r" 2 le))"
     fi
     [ "$kind" = postgres ] && [ "${ROWS[$k]}" -ge 5000 ] && [ "${ROWS[$k]}" -le 20000 ] &&
       echo "    statement at ${ROWS[$k]} lines    = $st s   (goal < 1 s: $(verdict "$st" 1 le))"

@@ -95,12 +95,21 @@ QString purchaseValues(const char *alias) {
 // line shows (the complementary one on a complementary line), the carrier's name and the origin
 // of the invoice it complements (ne). Read where the branch reaches the invoices, rather than
 // looked up again per printed line: on PostgreSQL each look-up of 100,000 lines costs more than
-// carrying the columns through the sorts.
-QString invoiceColumns(const char *shown) {
+// carrying the columns through the sorts. The ordinary lines join the carrier and the city (f, c);
+// the complementary ones read them per line (lookUp), so that their branch keeps being driven
+// from its day rows: with the joins, PostgreSQL starts from the complement join, which it
+// estimates at a few rows, and rereads the day rows for each (80 ms instead of 25 at 1,000 lines).
+QString invoiceColumns(const char *shown, bool lookUp) {
+    const QString carrier = lookUp ? QStringLiteral("(select f.razao_social from orvel_mat.fornecedor f"
+                                                    " where f.codigo_fornecedor = ne.codigo_fornecedor)")
+                                   : QStringLiteral("f.razao_social");
+    const QString city = lookUp ? QStringLiteral("(select c.descricao || ' - ' || c.uf from orvel_fin.cidade c"
+                                                 " where c.id_cidade = ne.origem_frete)")
+                                : QStringLiteral("c.descricao || ' - ' || c.uf");
     return QStringLiteral("       %1.especie, %1.serie, %1.codigo_fornecedor codigo_transportador,"
-                          " f.razao_social nome_transportador, ne.origem_frete, c.descricao || ' - ' || c.uf cidade_origem,"
+                          " %2 nome_transportador, ne.origem_frete, %3 cidade_origem,"
                           " %1.id_modalidade_transporte, %1.valor_total valor_nota_frete,")
-        .arg(QLatin1String(shown));
+        .arg(QLatin1String(shown), carrier, city);
 }
 
 // Order level rows carry only the order id and sums: names and the freight type are read once
@@ -208,36 +217,42 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
         s << QStringLiteral("join orvel_pec.nota_fiscal_produtor npr on npr.id_ordem_compra_gado = x.id_ordem_compra_gado");
         s << QStringLiteral("join orvel_mat.nota_entrada_documentos nd on nd.id_nota_fiscal_produtor = npr.id_nota_fiscal_produtor");
         s << QStringLiteral("join orvel_mat.nota_entrada ne on ne.sequencial_nota_entrada = nd.sequencial_nota_entrada");
-        s << QStringLiteral("%1 orvel_mat.fornecedor f on f.codigo_fornecedor = ne.codigo_fornecedor").arg(sql.spell(kJoinAfter));
-        s << QStringLiteral("%1 orvel_fin.cidade c on c.id_cidade = ne.origem_frete").arg(sql.spell(kJoinAfter));
     };
-    // An invoice whose carrier or city is missing gives no line (the joins to f and c above), and
-    // must not take line 1 (and the order's purchase columns) with it: the check comes before the
-    // numbering.
-    const auto invoiceFilters = [&] {
+    // An invoice whose carrier or city is missing gives no line, and must not take line 1 (and
+    // the order's purchase columns) with it: the check comes before the numbering. Ordinary lines
+    // join the carrier and the city (the joins are the check), complementary lines test them.
+    const auto invoiceFilters = [&](bool joined) {
+        if (joined) {
+            s << QStringLiteral("%1 orvel_mat.fornecedor f on f.codigo_fornecedor = ne.codigo_fornecedor").arg(sql.spell(kJoinAfter));
+            s << QStringLiteral("%1 orvel_fin.cidade c on c.id_cidade = ne.origem_frete").arg(sql.spell(kJoinAfter));
+        }
+        s << QStringLiteral("where 1 = 1");
         s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.codigo_fornecedor"), "codigo_transportador"));
         s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.origem_frete"), "id_cidade"));
+        if (!joined) {
+            s << QStringLiteral("  and exists (select 1 from orvel_mat.fornecedor f where f.codigo_fornecedor = ne.codigo_fornecedor)");
+            s << QStringLiteral("  and exists (select 1 from orvel_fin.cidade c where c.id_cidade = ne.origem_frete)");
+        }
     };
     s << QStringLiteral("frete as (");
     s << QStringLiteral("select x.id_ordem_compra_gado, x.data_abate, 0 complementar,");
     s << QStringLiteral("       ne.nota_entrada, ne.nota_complemento, npr.id_nota_fiscal_produtor,");
-    s << invoiceColumns("ne");
+    s << invoiceColumns("ne", false);
     s << QStringLiteral("       %1").arg(purchaseValues("x"));
     invoicesOf("ordem");
-    s << QStringLiteral("where %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("ne.nota_complemento")));
+    invoiceFilters(true);
+    s << QStringLiteral("  and %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("ne.nota_complemento")));
     s << QStringLiteral("  and %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("ne.serie_complemento")));
-    invoiceFilters();
     s << QStringLiteral("union all");
     s << QStringLiteral("select x.id_ordem_compra_gado, x.data_abate, 1,");
     s << QStringLiteral("       nec.nota_entrada, nec.nota_complemento, npr.id_nota_fiscal_produtor,");
-    s << invoiceColumns("nec");
+    s << invoiceColumns("nec", true);
     s << QStringLiteral("       %1").arg(purchaseValues("x"));
     invoicesOf("ordem_por_data");
     s << QStringLiteral("join orvel_mat.nota_entrada nec on nec.nota_complemento = ne.nota_entrada");
     s << QStringLiteral("                               and nec.serie_complemento = ne.serie");
     s << QStringLiteral("                               and nec.codigo_fornecedor = ne.codigo_fornecedor");
-    s << QStringLiteral("where 1 = 1");
-    invoiceFilters();
+    invoiceFilters(false);
     s << QStringLiteral("),");
 
     // 4. Numbering within each order: line 1 is the lowest invoice number. Equal keys (one

@@ -120,7 +120,7 @@ qint64 company(const QCommandLineParser &p);
 
 // The database a command works on: --database when given, else the one the plug-in's own
 // connection settings name (FREIGHT_DATABASE, else the settings file), else the demo database,
-// which is then said in one line on stderr. Throws db::Error when the demo cannot be used.
+// which is then said in one line on stderr. Throws db::Error or files::FileError when the demo cannot be used.
 // `option`: the --database value, empty when not given.
 QString databaseTarget(const QString &command, const QString &option);
 

@@ -15,6 +15,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include "base/Error.h"
 #include "db/Types.h"
 #include "erpdb/DemoModel.h"
 #include "files/OutputFile.h"
@@ -210,12 +211,7 @@ int64_t writeSqlite(const QString &path, DemoModel &model, const DemoProgress &p
 
     // Built beside the target and moved into place only when complete.
     // A private folder, removed on failure and on a terminating signal.
-    std::unique_ptr<files::StagingDir> staging;
-    try {
-        staging = std::make_unique<files::StagingDir>(info.absoluteFilePath());
-    } catch (const files::FileError &e) {
-        throw db::Error(e.message());
-    }
+    auto staging = std::make_unique<files::StagingDir>(info.absoluteFilePath());
     const QString tempPath = staging->path();
 
     sqlite3 *conn = openSqliteLayout(tempPath);
@@ -248,11 +244,7 @@ int64_t writeSqlite(const QString &path, DemoModel &model, const DemoProgress &p
     if (sqlite3_close(conn) != SQLITE_OK) throw db::Error(QStringLiteral("cannot close the new database files"));
 
     // rename(2) also replaces an empty directory, which keeps its mode.
-    try {
-        staging->publishAs(info.absoluteFilePath(), exists ? (existing.st_mode & 07777) : 0755);
-    } catch (const files::FileError &e) {
-        throw db::Error(e.message());
-    }
+    staging->publishAs(info.absoluteFilePath(), exists ? (existing.st_mode & 07777) : 0755);
     return rows;
 }
 
@@ -357,22 +349,18 @@ QDate demoPeriodLast(QDate until) { return endOf(until); }
 
 DemoSummary generateDemo(const QString &target, int orders, quint64 seed, QDate until, const DemoProgress &progress) {
     const QString shown = displayTarget(target);
-    auto fail = [&](const QString &why) {
-        return db::Error(QStringLiteral("Cannot create the demo database in \"%1\": %2").arg(shown, why));
-    };
-    if (orders < 0) throw fail(QStringLiteral("the number of orders cannot be negative"));
+    const QString lead = QStringLiteral("Cannot create the demo database in \"%1\": ").arg(shown);
+    if (orders < 0) throw db::Error(lead + QStringLiteral("the number of orders cannot be negative"));
     detail::DemoModel model(orders, seed, endOf(until).toJulianDay());
     DemoSummary s;
     s.target = shown;
-    try {
+    detail::withLead(lead, [&] {
         switch (targetKind(target)) {
         case TargetKind::Invalid: throw db::Error(db::targetRefusal(target));
         case TargetKind::SQLite: s.rows = detail::writeSqlite(target.trimmed(), model, progress); break;
         case TargetKind::PostgreSQL: s.rows = detail::writePostgres(target.trimmed(), model, progress); break;
         }
-    } catch (const db::Error &e) {
-        throw fail(e.message());
-    }
+    });
     const detail::DemoCounts c = model.counts();
     s.companies = c.companies;
     s.productionLines = c.productionLines;
@@ -415,7 +403,7 @@ QString defaultDemoDatabase() {
         if (!fresh.isValid() || !old.isValid()) return path;
         try {
             generateDemo(fresh.path(), kDefaultDemoOrders, kDefaultDemoSeed, today);
-        } catch (const db::Error &) {
+        } catch (const base::Error &) {
             return path;  // the older demo still opens
         }
         // rename(2) replaces the empty directories the temporaries hold.
@@ -427,7 +415,7 @@ QString defaultDemoDatabase() {
     QDir().mkpath(QFileInfo(path).absolutePath());
     try {
         generateDemo(path, kDefaultDemoOrders, kDefaultDemoSeed, today);
-    } catch (const db::Error &) {
+    } catch (const base::Error &) {
         if (!QFileInfo::exists(marker)) throw;  // else another process created it meanwhile
     }
     return path;

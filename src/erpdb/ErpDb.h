@@ -31,8 +31,8 @@ QString displayTarget(const QString &target);
 QStringList schemaNames();
 
 // Creates whatever tables, indexes and routines are missing; existing objects and rows are
-// kept. A SQLite directory is created when absent (its parent must exist). Throws db::Error
-// whose text names the target.
+// kept. A SQLite directory is created when absent (its parent must exist). Throws db::Error, or
+// files::FileError when a file cannot be made, whose text names the target.
 void createSchema(const QString &target);
 // The same on an open connection of the db layer (SQLite: the schemas attached by name).
 void createSchema(db::Backend &backend);
@@ -97,7 +97,8 @@ using DemoProgress = std::function<void(const QString &step, qint64 done, qint64
 // Creates the schema and fills it with a deterministic data set of `orders` purchase orders
 // (about 2.5 freight invoices each). The database must not hold ERP rows yet. SQLite: written
 // into a temporary sibling directory that replaces the target only when complete; PostgreSQL:
-// one transaction. On failure nothing is left behind. Throws db::Error.
+// one transaction. On failure nothing is left behind. Throws db::Error, or files::FileError when
+// a file cannot be made.
 DemoSummary generateDemo(const QString &target, int orders, quint64 seed = kDefaultDemoSeed, QDate until = {},
                          const DemoProgress &progress = {});
 
@@ -105,7 +106,7 @@ DemoSummary generateDemo(const QString &target, int orders, quint64 seed = kDefa
 // $XDG_DATA_HOME/freight/demo-db, else ~/.local/share/freight/demo-db. Generated with the
 // default size and seed, ending today, when missing or when it ends before today. A database
 // there that is not a demo made here (generateDemo marks its own) is never rebuilt or used:
-// db::Error says so in one line.
+// db::Error says so in one line. A demo that cannot be made fails as generateDemo does.
 QString defaultDemoDatabase();
 
 }  // namespace erpdb

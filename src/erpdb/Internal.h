@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <vector>
 
+#include "db/Types.h"
+#include "files/OutputFile.h"
+
 struct sqlite3;
 struct pg_conn;
 
@@ -59,5 +62,18 @@ sqlite3 *openSqliteFiles(const QStringList &files);
 // Connects to PostgreSQL; throws db::Error with the server's message (never the password).
 pg_conn *connectPostgres(const QString &conninfo);
 void closePostgres(pg_conn *conn);
+
+// Runs `work`; a database or file failure leaves it with `lead` in front of its text, keeping its
+// kind and its code (the server's code, the errno).
+template <class Work>
+void withLead(const QString &lead, Work &&work) {
+    try {
+        work();
+    } catch (const files::FileError &e) {
+        throw files::FileError(lead + e.message(), e.errorNumber());
+    } catch (const db::Error &e) {
+        throw e.reworded(lead + e.message());
+    }
+}
 
 }  // namespace erpdb::detail

@@ -418,12 +418,8 @@ void createSchemaInFolder(const QString &given) {
     if (files::isReadOnly(place)) throw db::Error(QStringLiteral("\"%1\" is read-only").arg(place));
 
     const QDir dir(info.absoluteFilePath());
-    std::unique_ptr<files::StagingDir> staging;
-    try {
-        staging = std::make_unique<files::StagingDir>(info.exists() ? dir.filePath(QStringLiteral("schema")) : info.absoluteFilePath());
-    } catch (const files::FileError &e) {
-        throw db::Error(e.message());
-    }
+    const auto staging =
+        std::make_unique<files::StagingDir>(info.exists() ? dir.filePath(QStringLiteral("schema")) : info.absoluteFilePath());
     QStringList paths, made;
     for (const QString &schema : schemaNames()) {
         const QString name = schema + QStringLiteral(".db");
@@ -445,45 +441,33 @@ void createSchemaInFolder(const QString &given) {
         sqlite3_close_v2(conn);
         throw db::Error(QStringLiteral("cannot close the schema files"));
     }
-    try {
-        if (!info.exists()) {
-            staging->publishAs(info.absoluteFilePath(), 0755);
-        } else {
-            for (const QString &name : made) staging->commitNew(name, dir.filePath(name));
-        }
-    } catch (const files::FileError &e) {
-        throw db::Error(e.message());
+    if (!info.exists()) {
+        staging->publishAs(info.absoluteFilePath(), 0755);
+    } else {
+        for (const QString &name : made) staging->commitNew(name, dir.filePath(name));
     }
 }
 
 }  // namespace
 
 void createSchema(const QString &target) {
-    const QString shown = displayTarget(target);
-    auto fail = [&](const QString &why) {
-        return db::Error(QStringLiteral("Cannot create the ERP schema in \"%1\": %2").arg(shown, why));
-    };
+    const QString lead = QStringLiteral("Cannot create the ERP schema in \"%1\": ").arg(displayTarget(target));
     switch (targetKind(target)) {
     case TargetKind::Invalid: throw db::Error(QStringLiteral("Cannot create the ERP schema: %1").arg(db::targetRefusal(target)));
-    case TargetKind::SQLite:
-        try {
-            createSchemaInFolder(target.trimmed());
-        } catch (const db::Error &e) {
-            throw fail(e.message());
-        }
-        return;
-    case TargetKind::PostgreSQL: {
-        pg_conn *conn = nullptr;
-        try {
-            conn = detail::connectPostgres(target.trimmed());
-            createSchemaPostgres(conn);
-        } catch (const db::Error &e) {
+    case TargetKind::SQLite: detail::withLead(lead, [&] { createSchemaInFolder(target.trimmed()); }); return;
+    case TargetKind::PostgreSQL:
+        detail::withLead(lead, [&] {
+            pg_conn *conn = nullptr;
+            try {
+                conn = detail::connectPostgres(target.trimmed());
+                createSchemaPostgres(conn);
+            } catch (...) {
+                detail::closePostgres(conn);
+                throw;
+            }
             detail::closePostgres(conn);
-            throw fail(e.message());
-        }
-        detail::closePostgres(conn);
+        });
         return;
-    }
     }
 }
 

@@ -3,12 +3,10 @@
 // its calendar's buttons, the edits' context menus, the grids' placeholder for binary values.
 // Each has a resource name; the controls' translation file ("traducaodevexpress.ini", loaded at
 // start) gives it in the file's selected language. Without the file, or where the file gives no
-// text, the control's own text in the interface language.
+// text, the control's own text in the interface language. Headless: a grid model needs them too.
 
 #include <QString>
 #include <vector>
-
-class QMenu;
 
 namespace controls {
 
@@ -22,9 +20,5 @@ const std::vector<BuiltInText> &builtInTexts();
 
 // The text of `resource` as the controls show it now; the resource name itself when unknown.
 QString builtInText(const char *resource);
-
-// A line edit's standard context menu (Qt's own items) in those texts; its items carry Qt's
-// names ("edit-copy", "edit-paste"...) afterwards, also where the Qt in use names none.
-void translateEditMenu(QMenu *menu);
 
 }  // namespace controls

@@ -19,6 +19,7 @@
 #include "app/ModuleSettings.h"
 #include "controls/Beep.h"
 #include "controls/BuiltInTexts.h"
+#include "controls/EditMenu.h"
 
 namespace controls {
 

@@ -11,7 +11,7 @@
 
 #include "app/Guard.h"
 #include "controls/Beep.h"
-#include "controls/BuiltInTexts.h"
+#include "controls/EditMenu.h"
 #include "controls/KeyChar.h"
 #include "controls/NumberText.h"
 

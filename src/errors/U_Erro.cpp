@@ -19,6 +19,7 @@
 #include "app/ModalKeys.h"
 #include "app/Guard.h"
 #include "app/ModuleApplication.h"
+#include "base/Error.h"
 #include "datamodule/DataBaseName.h"
 #include "db/Dialect.h"
 #include "db/Query.h"
@@ -296,7 +297,7 @@ void TF_Erro::processaContabilizacao() {
         failures << messageOf(e);
     }
 
-    if (!failures.isEmpty()) throw std::runtime_error(failures.join(QLatin1Char('\n')).toStdString());
+    if (!failures.isEmpty()) throw base::Error(failures.join(QLatin1Char('\n')));
 }
 
 void TF_Erro::Translate(QObject *, const std::exception &E) {

@@ -13,9 +13,9 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStyle>
-#include <stdexcept>
 
 #include "app/Guard.h"
+#include "base/Error.h"
 #include "app/ModuleSettings.h"
 #include "controls/DesignFont.h"
 #include "controls/NumEdit.h"
@@ -437,7 +437,7 @@ int TF_Preview::PageNumberOf(double value, const std::function<QString(const QSt
     const int page = text.toInt(&ok);
     if (!ok) {
         const QString message = QStringLiteral("'%1' não é um valor inteiro válido");
-        throw std::runtime_error((texts ? texts(message) : message).arg(text).toStdString());
+        throw base::Error((texts ? texts(message) : message).arg(text));
     }
     return page;
 }

@@ -1,9 +1,9 @@
 #include "module/ReportEntry.h"
 
 #include <QDateTime>
-#include <stdexcept>
 
 #include "app/ModuleApplication.h"
+#include "base/Error.h"
 #include "datamodule/U_ORVEL.h"
 #include "report/U_RDemonstrativoFreteCompraMateriaPrima.h"
 
@@ -11,9 +11,9 @@ void openFreightStatement(bool modal) {
     // A modeless window lives on the event loop of the host's QApplication. A host without one
     // runs no loop for it: the window would be mapped and never painted.
     if (!modal && app::ModuleApplication::ownsApplication())
-        throw std::runtime_error(
+        throw base::Error(QStringLiteral(
             "no event loop: a modeless window needs the host's Qt event loop (a QApplication that the host runs); "
-            "open the report modally instead");
+            "open the report modally instead"));
     app::ModuleApplication::instance()->CreateForm(F_RDemonstrativoFreteCompraMateriaPrima);
     TF_RDemonstrativoFreteCompraMateriaPrima *form = F_RDemonstrativoFreteCompraMateriaPrima;
     if (!modal) {

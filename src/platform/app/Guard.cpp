@@ -1,6 +1,7 @@
 #include "app/Guard.h"
 
 #include "app/ModuleApplication.h"
+#include "base/Error.h"
 
 namespace app {
 
@@ -17,7 +18,7 @@ void guarded(const std::function<void()> &fn) noexcept {
     } catch (...) {
         try {
             ModuleApplication *application = ModuleApplication::instance();
-            application->handleException(std::runtime_error(application->UnknownErrorText.toStdString()));
+            application->handleException(base::Error(application->UnknownErrorText));
         } catch (...) {
         }
     }

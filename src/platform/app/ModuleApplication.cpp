@@ -4,12 +4,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
-#include <stdexcept>
 
 #include "app/DisplayProbe.h"
 #include "app/Guard.h"
 #include "app/ModalKeys.h"
 #include "app/ModuleSettings.h"
+#include "base/Error.h"
 
 namespace app {
 
@@ -68,14 +68,12 @@ ModuleApplication *ModuleApplication::instance() {
         // application cannot carry widgets: refuse instead, and leave the host running.
         if (QCoreApplication *host = QCoreApplication::instance()) {
             if (!qobject_cast<QApplication *>(host))
-                throw std::runtime_error(
-                    QStringLiteral("no display: the host's Qt application is a %1, and the module's windows need a "
-                                   "QApplication")
-                        .arg(QLatin1String(host->metaObject()->className()))
-                        .toStdString());
+                throw base::Error(QStringLiteral("no display: the host's Qt application is a %1, and the module's "
+                                                 "windows need a QApplication")
+                                      .arg(QLatin1String(host->metaObject()->className())));
         } else {
             const QString problem = displayUnavailableReason();
-            if (!problem.isEmpty()) throw std::runtime_error(problem.toStdString());
+            if (!problem.isEmpty()) throw base::Error(problem);
             g_ownApp = new QApplication(g_argc, g_argv);
         }
         g_instance = new ModuleApplication();

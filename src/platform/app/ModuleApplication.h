@@ -17,7 +17,7 @@ class ModuleApplication : public QObject {
     Q_OBJECT
 public:
     // The one instance; uses the host's QApplication when there is one, else creates one.
-    // Throws std::runtime_error ("no display: ...") when the host's Qt application is not a
+    // Throws base::Error ("no display: ...") when the host's Qt application is not a
     // QApplication, or when there is none and no display can be opened.
     static ModuleApplication *instance();
     // True when the QApplication is the module's own: the host runs no Qt event loop.

@@ -78,8 +78,15 @@ TF_PesquisaLista::TF_PesquisaLista(QWidget *owner, const QString &name, QSize cl
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
+    createToolBar();
+    createGrid();
+    createMenus(searchCaption);
+    createTranslator(name);
+}
 
-    // Tool bar panel: white spacer, buttons, bottom rule.
+// Tool bar panel: white spacer, buttons, bottom rule.
+void TF_PesquisaLista::createToolBar()
+{
     Panel_ToolBar = new QFrame(this);
     Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
     Panel_ToolBar->setFixedHeight(37);
@@ -115,8 +122,11 @@ TF_PesquisaLista::TF_PesquisaLista(QWidget *owner, const QString &name, QSize cl
     Bevel_Panel->setFixedHeight(2);
     tbLayout->addWidget(Bevel_Panel);
     m_root->addWidget(Panel_ToolBar);
+}
 
-    // Read-only grid over the query; the variant puts its search panel above it.
+// Read-only grid over the query; the variant puts its search panel above it.
+void TF_PesquisaLista::createGrid()
+{
     Query = new db::Query(this);
     Query->setObjectName(QStringLiteral("Query"));
     Query->setDatabaseName(DataBaseName());
@@ -143,7 +153,12 @@ TF_PesquisaLista::TF_PesquisaLista(QWidget *owner, const QString &name, QSize cl
     DBGrid1->verticalHeader()->setDefaultSectionSize(18);
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_root->addWidget(DBGrid1, 1);
-    // A caller's statement may have no end: the list holds so many rows and says so.
+    createTruncatedNote();
+}
+
+// A caller's statement may have no end: the list holds so many rows and says so.
+void TF_PesquisaLista::createTruncatedNote()
+{
     DataSource1->setRowLimit(kRowLimit);
     m_truncatedNote = new QLabel(this);
     m_truncatedNote->setObjectName(QStringLiteral("lbl_LinhasLimitadas"));
@@ -157,7 +172,10 @@ TF_PesquisaLista::TF_PesquisaLista(QWidget *owner, const QString &name, QSize cl
         m_truncatedNote->setVisible(cut);
         m_truncatedInCall = m_truncatedInCall || cut;
     });
+}
 
+void TF_PesquisaLista::createMenus(const QString &searchCaption)
+{
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Pesquisar1 = PopupMenu1->addAction(searchCaption);
@@ -173,7 +191,10 @@ TF_PesquisaLista::TF_PesquisaLista(QWidget *owner, const QString &name, QSize cl
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     setPopupMenu(DBGrid1, PopupMenu1);
+}
 
+void TF_PesquisaLista::createTranslator(const QString &name)
+{
     siLang = new i18n::Translator(this, i18n::mainDispatcher());
     // Every variant's caption and tool bar.
     addText(QString(), QStringLiteral("caption"), QStringLiteral("Pesquisa "), QStringLiteral("Búsqueda "),
@@ -372,9 +393,25 @@ TF_PesquisaColuna::TF_PesquisaColuna(QWidget *owner, const Desenho &d)
         ToolBar2->addSeparator();
         m_searchButtonAction = ToolBar2->addWidget(m_searchButton);
     }
+    createSearchPanel(d);
 
-    // Search panel (children created in tab order): lists and text in the first row, case
-    // options under them.
+    Localizar1 = PopupMenu2->addAction(d.localizarCaption);
+    Localizar1->setObjectName(QStringLiteral("Localizar1"));
+    Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
+    setPopupMenu(this, PopupMenu1);
+    setPopupMenu(d.panelMenu ? static_cast<QWidget *>(Panel1) : Word_Search, PopupMenu2);
+
+    finishForm();
+    connect(m_searchButton, &QToolButton::clicked, this,
+            [this] { app::guarded([&] { searchClick(m_searchButton); }); });
+    connect(Localizar1, &QAction::triggered, this, [this] { app::guarded([&] { Localizar1Click(Localizar1); }); });
+    addSearchPanelTexts(d.operators);
+}
+
+// Search panel (children created in tab order): lists and text in the first row, case
+// options under them.
+void TF_PesquisaColuna::createSearchPanel(const Desenho &d)
+{
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(d.panelHeight);
@@ -411,18 +448,10 @@ TF_PesquisaColuna::TF_PesquisaColuna(QWidget *owner, const Desenho &d)
         m_searchButton->setGeometry(324, optionsTop - 3, 96, 22);
     }
     rootLayout()->insertWidget(1, Panel1);
+}
 
-    Localizar1 = PopupMenu2->addAction(d.localizarCaption);
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
-    setPopupMenu(this, PopupMenu1);
-    setPopupMenu(d.panelMenu ? static_cast<QWidget *>(Panel1) : Word_Search, PopupMenu2);
-
-    finishForm();
-    connect(m_searchButton, &QToolButton::clicked, this,
-            [this] { app::guarded([&] { searchClick(m_searchButton); }); });
-    connect(Localizar1, &QAction::triggered, this, [this] { app::guarded([&] { Localizar1Click(Localizar1); }); });
-
+void TF_PesquisaColuna::addSearchPanelTexts(const QStringList &operators)
+{
     // The operators show in the language; the search reads each item's data, its Portuguese name.
     static const QHash<QString, std::pair<QString, QString>> kOperadores{
         {QStringLiteral("Iniciado"), {QStringLiteral("Comienza"), QStringLiteral("Starts with")}},
@@ -430,12 +459,12 @@ TF_PesquisaColuna::TF_PesquisaColuna(QWidget *owner, const Desenho &d)
         {QStringLiteral("Contendo"), {QStringLiteral("Contiene"), QStringLiteral("Contains")}},
     };
     QStringList es, en;
-    for (const QString &op : d.operators) {
+    for (const QString &op : operators) {
         const auto it = kOperadores.constFind(op);
         es << (it == kOperadores.cend() ? op : it->first);
         en << (it == kOperadores.cend() ? op : it->second);
     }
-    addText(QStringLiteral("ComboBox2"), QStringLiteral("items"), d.operators.join(QLatin1Char('\n')),
+    addText(QStringLiteral("ComboBox2"), QStringLiteral("items"), operators.join(QLatin1Char('\n')),
             es.join(QLatin1Char('\n')), en.join(QLatin1Char('\n')));
     addText(QStringLiteral("RadioMaiuscula"), QStringLiteral("caption"), QStringLiteral("&Maiúsculas"),
                 QStringLiteral("&Mayúsculas"), QStringLiteral("&Upper case"));

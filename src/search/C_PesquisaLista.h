@@ -112,6 +112,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The constructor's parts.
+    void createToolBar();
+    void createGrid();
+    void createTruncatedNote();
+    void createMenus(const QString &searchCaption);
+    void createTranslator(const QString &name);
+
     bool routeShortcut(QWidget *target, QKeyEvent *key);
     static const QString kTruncatedText;
     QVBoxLayout *m_root = nullptr;
@@ -195,5 +202,8 @@ protected:
     pgStyle m_mode = pgWordSearch;
 
 private:
+    void createSearchPanel(const Desenho &d);
+    void addSearchPanelTexts(const QStringList &operators);
+
     QString m_searchValue;  // bound to the condition line of the last search
 };

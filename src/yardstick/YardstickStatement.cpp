@@ -93,18 +93,11 @@ void addFreightBranch(QStringList &s, const Sql &sql, bool complementary) {
     }
 }
 
-}  // namespace
-
-namespace yardstick {
-
-QStringList statement(db::Driver driver) {
-    const Sql sql(driver);
+// 1. Lot level: one row per slaughter lot and species.
+void addLotLevel(QStringList &s, const Sql &sql) {
     const QString gross = QStringLiteral(
         "sum(lp.valor_unitario * case when po.unidade_compra = 'KG' then lp.peso_liquido"
         " else lp.peso_liquido / 15.0 end)");
-    QStringList s;
-
-    // 1. Lot level: one row per slaughter lot and species.
     s << QStringLiteral("with lote as (");
     s << QStringLiteral("select l.data data_abate, o.id_ordem_compra_gado, lp.id_especie_gado_nota, e.descricao,");
     s << QStringLiteral("       l.id_lote_abate, l.sequencia,");
@@ -146,21 +139,11 @@ QStringList statement(db::Driver driver) {
     s << QStringLiteral("         ea.codigo_entidade, ea.nome, e.id_especie_gado, e.sexo, o.tipo_frete,");
     s << QStringLiteral("         p.aliquota_funrural, fd.valor_cabeca");
     s << QStringLiteral("),");
+}
 
-    // 2. Order level: A dated by the order's first slaughter day (ordinary invoices),
-    //    B one row per slaughter day (complementary invoices).
-    addOrderLevel(s, "ordem", false);
-    addOrderLevel(s, "ordem_por_data", true);
-
-    // 3. Freight lines: ordinary invoices on A, complementary invoices on B.
-    s << QStringLiteral("frete as (");
-    addFreightBranch(s, sql, false);
-    s << QStringLiteral("union all");
-    addFreightBranch(s, sql, true);
-    s << QStringLiteral("),");
-
-    // 4. Numbering within each order: line 1 is the lowest invoice number. Equal keys (one
-    //    invoice on several producer invoices or slaughter days) go by day, then producer invoice.
+// 4. Numbering within each order: line 1 is the lowest invoice number. Equal keys (one invoice
+//    on several producer invoices or slaughter days) go by day, then producer invoice.
+void addNumbering(QStringList &s) {
     s << QStringLiteral("numerado as (");
     s << QStringLiteral("select x.*, row_number() over (partition by x.id_ordem_compra_gado");
     s << QStringLiteral("         order by x.id_ordem_compra_gado, x.nota_entrada,");
@@ -168,8 +151,10 @@ QStringList statement(db::Driver driver) {
     s << QStringLiteral("                  x.data_abate, x.id_nota_fiscal_produtor) linha");
     s << QStringLiteral("from frete x");
     s << QStringLiteral(")");
+}
 
-    // 5. Purchase columns only on an order's first line, so that totals count each order once.
+// 5. Purchase columns only on an order's first line, so that totals count each order once.
+void addFirstLineColumns(QStringList &s) {
     s << QStringLiteral("select zz.data_abate, zz.id_ordem_compra_gado,");
     static const char *const purchase[] = {
         "codigo_fornecedor", "nome_fornecedor", "codigo_assessor", "nome_assessor", "tipo_frete",
@@ -185,6 +170,31 @@ QStringList statement(db::Driver driver) {
     s << QStringLiteral("order by zz.data_abate, zz.id_ordem_compra_gado,");
     s << QStringLiteral("         coalesce(zz.nota_complemento, zz.nota_entrada), zz.nota_entrada,");
     s << QStringLiteral("         zz.id_nota_fiscal_produtor");
+}
+
+}  // namespace
+
+namespace yardstick {
+
+QStringList statement(db::Driver driver) {
+    const Sql sql(driver);
+    QStringList s;
+    addLotLevel(s, sql);
+
+    // 2. Order level: A dated by the order's first slaughter day (ordinary invoices),
+    //    B one row per slaughter day (complementary invoices).
+    addOrderLevel(s, "ordem", false);
+    addOrderLevel(s, "ordem_por_data", true);
+
+    // 3. Freight lines: ordinary invoices on A, complementary invoices on B.
+    s << QStringLiteral("frete as (");
+    addFreightBranch(s, sql, false);
+    s << QStringLiteral("union all");
+    addFreightBranch(s, sql, true);
+    s << QStringLiteral("),");
+
+    addNumbering(s);
+    addFirstLineColumns(s);
     return s;
 }
 

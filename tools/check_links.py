@@ -18,6 +18,9 @@
    *_core (the headless part of a folder whose windows sit in the folder's other library), the
    wholly headless libraries of HEADLESS, and every fuzzer.
 
+3. A private header (<name>_p.h) is included only by its own folder and by that folder's tests
+   (tests/<folder name>), so a layer's internals stay behind the headers it publishes.
+
 Exit status 1 when something is reported. Usage: tools/check_links.py [source root]
 """
 import glob
@@ -29,6 +32,7 @@ ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.pat
 SCAN = ['src', 'apps', 'bench', 'tests']
 SOURCE_EXT = ('.cpp', '.h', '.c')
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([A-Za-z0-9_]+)/([A-Za-z0-9_./]+\.h)[>"]', re.M)
+PRIVATE_INCLUDE = re.compile(r'^\s*#\s*include\s*"((?:[A-Za-z0-9_]+/)*)([A-Za-z0-9_]+_p\.h)"', re.M)
 CALL = re.compile(r'\b(add_library|add_executable|target_sources|target_link_libraries|freight_add_test|freight_add_fuzzer|file)\s*\(([^()]*(?:\([^()]*\)[^()]*)*)\)', re.S)
 KEYWORDS = {'STATIC', 'SHARED', 'MODULE', 'INTERFACE', 'OBJECT', 'PUBLIC', 'PRIVATE', 'EXCLUDE_FROM_ALL'}
 # Libraries without windows that keep their folder's name (nothing of theirs draws).
@@ -218,12 +222,45 @@ def core_findings(targets):
     return found
 
 
+def private_header_folder(includer, directory, name):
+    """The folder holding a private header as included, or None when it is not ours."""
+    if not directory:
+        here = os.path.dirname(includer)
+        return here if os.path.isfile(os.path.join(here, name)) else None
+    directory = directory.rstrip('/')
+    for c in (os.path.join(ROOT, 'src', 'platform', directory), os.path.join(ROOT, 'src', directory)):
+        if os.path.isfile(os.path.join(c, name)):
+            return c
+    return None
+
+
+def private_findings():
+    """Includes of a _p.h header from outside its folder and that folder's tests."""
+    found = []
+    for top in SCAN:
+        for dirpath, _, files in os.walk(os.path.join(ROOT, top)):
+            for f in sorted(files):
+                if not f.endswith(SOURCE_EXT):
+                    continue
+                path = os.path.join(dirpath, f)
+                for directory, name in PRIVATE_INCLUDE.findall(open(path, errors='replace').read()):
+                    home = private_header_folder(path, directory, name)
+                    if home is None:
+                        continue
+                    allowed = (home, os.path.join(ROOT, 'tests', os.path.basename(home)))
+                    if any(path.startswith(a + os.sep) for a in allowed):
+                        continue
+                    found.append(f'{os.path.relpath(path, ROOT)}: includes {directory}{name}, private to '
+                                 f'{os.path.relpath(home, ROOT)}')
+    return found
+
+
 def main():
     targets = {}
     for folder in sorted(cmake_folders()):
         parse(folder, targets)
     owners, per_folder = header_owners(targets)
-    found = include_findings(targets, owners, per_folder) + core_findings(targets)
+    found = include_findings(targets, owners, per_folder) + core_findings(targets) + private_findings()
     for line in found:
         print(line)
     return 1 if found else 0

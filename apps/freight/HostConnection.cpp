@@ -6,8 +6,9 @@
 #include <sqlite3.h>
 #include <vector>
 
-#include "db/PgConnect.h"
+#include "db/DirectConnection.h"
 #include "db/SqliteHook.h"
+#include "db/Targets.h"
 #include "db/Types.h"
 #include "erpdb/ErpDb.h"
 
@@ -31,9 +32,9 @@ HostConnection::~HostConnection() { close(); }
 
 void HostConnection::close() {
     if (m_lite) sqlite3_close(m_lite);
-    if (m_pg) PQfinish(m_pg);
     m_lite = nullptr;
     m_pg = nullptr;
+    m_pgConnection.reset();
 }
 
 ErpDatabaseHandle HostConnection::handle() const {
@@ -98,7 +99,8 @@ void HostConnection::openSqlite(const QString &dir) {
 void HostConnection::openPostgres(const QString &target) {
     try {
         // The host's connection: its lock waits are the host's business.
-        m_pg = db::connectPostgres(target, {}, {}, 0);
+        m_pgConnection = db::DirectConnection::connectPostgres(target);
+        m_pg = static_cast<PGconn *>(m_pgConnection->handle().native);
     } catch (const db::Error &e) {
         throw HostError(QStringLiteral("cannot connect to %1: %2").arg(erpdb::displayTarget(target), e.message()), e.code());
     }

@@ -4,12 +4,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "base/Error.h"
 #include "erp_plugin.h"
 
 struct sqlite3;
 struct pg_conn;
+
+namespace db {
+class DirectConnection;
+}
 
 // A failure on the host's side: the command reports it and exits.
 using HostError = base::Error;
@@ -34,5 +39,6 @@ private:
     QString liteError() const;
 
     sqlite3 *m_lite = nullptr;
-    pg_conn *m_pg = nullptr;
+    pg_conn *m_pg = nullptr;  // owned by m_pgConnection
+    std::unique_ptr<db::DirectConnection> m_pgConnection;
 };

@@ -12,7 +12,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "db/Types.h"
-#include "db/PgConnect.h"
+#include "db/Targets.h"
 #include "erpdb/ErpDb.h"
 
 namespace {

@@ -1,27 +1,22 @@
-// Writes the demo data set into SQLite (raw C API, one transaction, prepared inserts, indexes
-// after the load, built in a sibling directory that replaces the target at the end) or into
-// PostgreSQL (COPY, one transaction).
+// Writes the demo data set into SQLite (one transaction, prepared inserts, indexes after the load,
+// built in a sibling directory that replaces the target at the end) or into PostgreSQL (COPY,
+// one transaction), through the db layer's bulk loader.
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <memory>
-#include <libpq-fe.h>
-#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "base/Error.h"
+#include "db/DirectConnection.h"
+#include "db/Targets.h"
 #include "db/Types.h"
 #include "erpdb/DemoModel.h"
-#include "files/OutputFile.h"
-#include "db/PgConnect.h"
 #include "erpdb/ErpDb.h"
 #include "erpdb/Internal.h"
+#include "files/OutputFile.h"
 
 namespace erpdb {
 namespace detail {
@@ -30,157 +25,26 @@ namespace {
 // PRAGMA application_id of a demo's orvel_pec.db ("FDMO").
 constexpr int kDemoApplicationId = 0x46444d4f;
 
-constexpr int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-
-void formatDate(int64_t julianDay, char out[11]) {
-    int y = 0, m = 0, d = 0;
-    QDate::fromJulianDay(julianDay).getDate(&y, &m, &d);
-    std::snprintf(out, 11, "%04d-%02d-%02d", y, m, d);
-}
-
-class SqliteSink : public RowSink {
+// Hands the model's rows to a bulk load of the connection, counting them.
+class LoadSink : public RowSink {
 public:
-    explicit SqliteSink(sqlite3 *db) : m_db(db) {}
-    ~SqliteSink() override { sqlite3_finalize(m_st); }
-
-    void beginTable(const TableDef &t) override {
-        QString sql = QStringLiteral("INSERT INTO %1 VALUES (").arg(t.qualified());
-        for (size_t i = 0; i < t.columns.size(); ++i) sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
-        sql += QLatin1Char(')');
-        if (sqlite3_prepare_v3(m_db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &m_st, nullptr) != SQLITE_OK)
-            throw db::Error(QString::fromUtf8(sqlite3_errmsg(m_db)));
-    }
-
-    void row(const Val *v, int n) override {
-        char dates[16][11];
-        for (int i = 0; i < n; ++i) {
-            const int c = i + 1;
-            switch (v[i].kind) {
-            case Val::Null: sqlite3_bind_null(m_st, c); break;
-            case Val::Int: sqlite3_bind_int64(m_st, c, v[i].i); break;
-            case Val::Dec: sqlite3_bind_double(m_st, c, double(v[i].i) / double(kPow10[v[i].scale])); break;
-            case Val::Text: sqlite3_bind_text(m_st, c, v[i].p, v[i].n, SQLITE_STATIC); break;
-            case Val::Date:
-                formatDate(v[i].i, dates[i]);
-                sqlite3_bind_text(m_st, c, dates[i], 10, SQLITE_STATIC);
-                break;
-            case Val::Blob: sqlite3_bind_blob(m_st, c, v[i].p, v[i].n, SQLITE_STATIC); break;
-            }
-        }
-        if (sqlite3_step(m_st) != SQLITE_DONE) {
-            const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
-            sqlite3_reset(m_st);
-            throw db::Error(msg);
-        }
-        sqlite3_reset(m_st);
-        ++rows;
-    }
-
-    void endTable() override {
-        sqlite3_finalize(m_st);
-        m_st = nullptr;
-    }
-
-    int64_t rows = 0;
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_st = nullptr;
-};
-
-class PostgresSink : public RowSink {
-public:
-    explicit PostgresSink(PGconn *conn) : m_conn(conn) { m_buf.reserve(1 << 20); }
+    explicit LoadSink(db::DirectConnection &conn) : m_conn(conn) {}
 
     void beginTable(const TableDef &t) override {
         QStringList cols;
         for (const auto &c : t.columns) cols << QString::fromLatin1(c.name);
-        const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(t.qualified(), cols.join(QLatin1String(", ")));
-        PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
-        const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
-        const QString msg = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        PQclear(r);
-        if (!ok) throw db::Error(msg);
+        m_conn.beginLoad(t.qualified(), cols);
     }
-
-    void row(const Val *v, int n) override {
-        char tmp[32];
-        for (int i = 0; i < n; ++i) {
-            if (i) m_buf += '\t';
-            switch (v[i].kind) {
-            case Val::Null: m_buf += "\\N"; break;
-            case Val::Int: m_buf += std::to_string(v[i].i); break;
-            case Val::Dec: {
-                const int64_t p = kPow10[v[i].scale];
-                const int64_t a = v[i].i < 0 ? -v[i].i : v[i].i;
-                if (v[i].i < 0) m_buf += '-';
-                m_buf += std::to_string(a / p);
-                if (v[i].scale) {
-                    m_buf += '.';
-                    int64_t frac = a % p;
-                    for (int64_t d = p / 10; d > 0; d /= 10) {
-                        m_buf += char('0' + frac / d);
-                        frac %= d;
-                    }
-                }
-                break;
-            }
-            case Val::Text:
-                for (int k = 0; k < v[i].n; ++k) {
-                    const char ch = v[i].p[k];
-                    switch (ch) {
-                    case '\\': m_buf += "\\\\"; break;
-                    case '\t': m_buf += "\\t"; break;
-                    case '\n': m_buf += "\\n"; break;
-                    case '\r': m_buf += "\\r"; break;
-                    default: m_buf += ch;
-                    }
-                }
-                break;
-            case Val::Date:
-                formatDate(v[i].i, tmp);
-                m_buf += tmp;
-                break;
-            case Val::Blob: {
-                static const char hex[] = "0123456789abcdef";
-                m_buf += "\\\\x";
-                for (int k = 0; k < v[i].n; ++k) {
-                    const auto b = static_cast<unsigned char>(v[i].p[k]);
-                    m_buf += hex[b >> 4];
-                    m_buf += hex[b & 15];
-                }
-                break;
-            }
-            }
-        }
-        m_buf += '\n';
+    void row(const Val *values, int count) override {
+        m_conn.loadRow(values, count);
         ++rows;
-        if (m_buf.size() >= (1 << 20)) flush();
     }
-
-    void endTable() override {
-        flush();
-        if (PQputCopyEnd(m_conn, nullptr) != 1) throw db::Error(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
-        QString msg;
-        while (PGresult *r = PQgetResult(m_conn)) {
-            if (PQresultStatus(r) != PGRES_COMMAND_OK && msg.isEmpty()) msg = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-            PQclear(r);
-        }
-        if (!msg.isEmpty()) throw db::Error(msg);
-    }
+    void endTable() override { m_conn.endLoad(); }
 
     int64_t rows = 0;
 
 private:
-    void flush() {
-        if (m_buf.empty()) return;
-        if (PQputCopyData(m_conn, m_buf.data(), int(m_buf.size())) != 1)
-            throw db::Error(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
-        m_buf.clear();
-    }
-
-    PGconn *m_conn;
-    std::string m_buf;
+    db::DirectConnection &m_conn;
 };
 
 void loadTables(DemoModel &model, RowSink &sink, const DemoProgress &progress) {
@@ -214,78 +78,54 @@ int64_t writeSqlite(const QString &path, DemoModel &model, const DemoProgress &p
     auto staging = std::make_unique<files::StagingDir>(info.absoluteFilePath());
     const QString tempPath = staging->path();
 
-    sqlite3 *conn = openSqliteLayout(tempPath);
-    int64_t rows = 0;
-    try {
-        for (const QString &s : schemaNames()) {
-            execSqlite(conn, QStringLiteral("PRAGMA %1.journal_mode = OFF").arg(s));
-            execSqlite(conn, QStringLiteral("PRAGMA %1.synchronous = OFF").arg(s));
-            // Bounded caches and index sorts spilled to temporary files keep a large demo within a
-            // few hundred MB; dirty pages spill to the file (no journal to keep them for).
-            execSqlite(conn, QStringLiteral("PRAGMA %1.cache_size = -%2").arg(s).arg(s == QLatin1String("orvel_pec") ? 65536 : 8192));
-        }
-        execSqlite(conn, QStringLiteral("PRAGMA temp_store = FILE"));
-        execSqlite(conn, QStringLiteral("BEGIN"));
-        for (const QString &s : sqliteTableDdl()) execSqlite(conn, s);
-        SqliteSink sink(conn);
-        loadTables(model, sink, progress);
-        rows = sink.rows;
-        if (progress) progress(QStringLiteral("indexes"), 0, 0);
-        for (const QString &s : sqliteIndexDdl()) execSqlite(conn, s);
-        execSqlite(conn, QStringLiteral("COMMIT"));
-        // The mark that tells our demo from any other database in that place.
-        execSqlite(conn, QStringLiteral("PRAGMA orvel_pec.application_id = %1").arg(kDemoApplicationId));
-        execSqlite(conn, QStringLiteral("PRAGMA analysis_limit = 1000"));
-        execSqlite(conn, QStringLiteral("ANALYZE"));
-    } catch (...) {
-        sqlite3_close_v2(conn);
-        throw;
+    const auto conn = openSqliteLayout(tempPath);
+    for (const QString &s : schemaNames()) {
+        conn->exec(QStringLiteral("PRAGMA %1.journal_mode = OFF").arg(s));
+        conn->exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(s));
+        // Bounded caches and index sorts spilled to temporary files keep a large demo within a
+        // few hundred MB; dirty pages spill to the file (no journal to keep them for).
+        conn->exec(QStringLiteral("PRAGMA %1.cache_size = -%2").arg(s).arg(s == QLatin1String("orvel_pec") ? 65536 : 8192));
     }
-    if (sqlite3_close(conn) != SQLITE_OK) throw db::Error(QStringLiteral("cannot close the new database files"));
+    conn->exec(QStringLiteral("PRAGMA temp_store = FILE"));
+    conn->exec(QStringLiteral("BEGIN"));
+    conn->exec(sqliteTableDdl());
+    LoadSink sink(*conn);
+    loadTables(model, sink, progress);
+    if (progress) progress(QStringLiteral("indexes"), 0, 0);
+    conn->exec(sqliteIndexDdl());
+    conn->exec(QStringLiteral("COMMIT"));
+    // The mark that tells our demo from any other database in that place.
+    conn->exec(QStringLiteral("PRAGMA orvel_pec.application_id = %1").arg(kDemoApplicationId));
+    conn->exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
+    conn->exec(QStringLiteral("ANALYZE"));
+    if (!conn->close()) throw db::Error(QStringLiteral("cannot close the new database files"));
 
     // rename(2) also replaces an empty directory, which keeps its mode.
     staging->publishAs(info.absoluteFilePath(), exists ? (existing.st_mode & 07777) : 0755);
-    return rows;
+    return sink.rows;
 }
 
 int64_t writePostgres(const QString &conninfo, DemoModel &model, const DemoProgress &progress) {
-    PGconn *conn = connectPostgres(conninfo);
-    int64_t rows = 0;
+    const auto conn = db::DirectConnection::connectPostgres(conninfo);
     try {
-        execPostgres(conn, QStringLiteral("BEGIN"));
-        execPostgres(conn, QStringLiteral("SET LOCAL synchronous_commit = off"));
-        for (const QString &s : postgresSchemaDdl()) execPostgres(conn, s);
-        for (const char *t : DemoModel::tableOrder()) {
-            const QByteArray sql = QByteArray("SELECT 1 FROM ") + t + " LIMIT 1";
-            PGresult *r = PQexec(conn, sql.constData());
-            const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
-            const bool filled = ok && PQntuples(r) > 0;
-            const QString msg = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-            PQclear(r);
-            if (!ok) throw db::Error(msg);
-            if (filled)
+        conn->exec(QStringLiteral("BEGIN"));
+        conn->exec(QStringLiteral("SET LOCAL synchronous_commit = off"));
+        conn->exec(postgresSchemaDdl());
+        for (const char *t : DemoModel::tableOrder())
+            if (!conn->rows(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(QString::fromLatin1(t))).empty())
                 throw db::Error(QStringLiteral("the database already holds ERP data (%1 has rows): the demo needs an empty database")
                                     .arg(QString::fromLatin1(t)));
-        }
-        PostgresSink sink(conn);
+        LoadSink sink(*conn);
         loadTables(model, sink, progress);
-        rows = sink.rows;
         if (progress) progress(QStringLiteral("indexes"), 0, 0);
-        for (const QString &s : postgresIndexDdl()) execPostgres(conn, s);
-        execPostgres(conn, QStringLiteral("ANALYZE"));
-        execPostgres(conn, QStringLiteral("COMMIT"));
+        conn->exec(postgresIndexDdl());
+        conn->exec(QStringLiteral("ANALYZE"));
+        conn->exec(QStringLiteral("COMMIT"));
+        return sink.rows;
     } catch (...) {
-        if (PQstatus(conn) == CONNECTION_OK) {
-            // A COPY in progress must be ended before the transaction can be rolled back.
-            PQputCopyEnd(conn, "demo load failed");
-            while (PGresult *r = PQgetResult(conn)) PQclear(r);
-            PQclear(PQexec(conn, "ROLLBACK"));
-        }
-        closePostgres(conn);
+        conn->rollback();
         throw;
     }
-    closePostgres(conn);
-    return rows;
 }
 
 }  // namespace
@@ -294,20 +134,22 @@ int64_t writePostgres(const QString &conninfo, DemoModel &model, const DemoProgr
 namespace {
 QDate endOf(QDate until) { return until.isValid() ? until : QDate::currentDate(); }
 
+// The rows of a query on one SQLite file of a database; empty when they cannot be read.
+std::vector<std::vector<QVariant>> peek(const QString &file, const QString &query) {
+    const auto conn = db::DirectConnection::openSqliteFileReadOnly(file);
+    if (!conn) return {};
+    try {
+        return conn->rows(query);
+    } catch (const db::Error &) {
+        return {};
+    }
+}
+
 // The companies of the SQLite database in `dir`, in code order; empty when they cannot be read.
 std::vector<std::string> companyNamesIn(const QString &dir) {
     std::vector<std::string> names;
-    sqlite3 *conn = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(dir + QStringLiteral("/orvel_fis.db")).constData(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(conn, "SELECT razao_social FROM empresa ORDER BY codigo_empresa", -1, &st, nullptr) == SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const unsigned char *text = sqlite3_column_text(st, 0);
-                names.emplace_back(text ? reinterpret_cast<const char *>(text) : "");
-            }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(conn);
+    for (const auto &row : peek(dir + QStringLiteral("/orvel_fis.db"), QStringLiteral("SELECT razao_social FROM empresa ORDER BY codigo_empresa")))
+        names.push_back(row[0].toString().toStdString());
     return names;
 }
 
@@ -315,32 +157,17 @@ std::vector<std::string> companyNamesIn(const QString &dir) {
 // database in that place. Demos made before the mark existed carry none; they are known by
 // their companies, which no ERP database of a user shares.
 bool isOurDemo(const QString &dir) {
-    sqlite3 *conn = nullptr;
-    int id = 0;
-    if (sqlite3_open_v2(QFile::encodeName(dir + QStringLiteral("/orvel_pec.db")).constData(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(conn, "PRAGMA application_id", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            id = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(conn);
-    if (id == detail::kDemoApplicationId) return true;
-    return id == 0 && companyNamesIn(dir) == detail::DemoModel::companyNames();
+    const auto id = peek(dir + QStringLiteral("/orvel_pec.db"), QStringLiteral("PRAGMA application_id"));
+    const qint64 mark = id.empty() ? 0 : id[0][0].toLongLong();
+    if (mark == detail::kDemoApplicationId) return true;
+    return mark == 0 && companyNamesIn(dir) == detail::DemoModel::companyNames();
 }
 
 // The last slaughter date of a demo database, null when it cannot be read.
 QDate lastSlaughterDate(const QString &dir) {
-    sqlite3 *conn = nullptr;
-    QDate last;
-    if (sqlite3_open_v2(QFile::encodeName(dir + QStringLiteral("/orvel_pec.db")).constData(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(conn, "SELECT max(data) FROM lote_abate", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
-            sqlite3_column_type(st, 0) == SQLITE_TEXT)
-            last = QDate::fromString(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))), Qt::ISODate);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(conn);
-    return last;
+    const auto last = peek(dir + QStringLiteral("/orvel_pec.db"), QStringLiteral("SELECT max(data) FROM lote_abate"));
+    if (last.empty() || last[0][0].typeId() != QMetaType::QString) return {};
+    return QDate::fromString(last[0][0].toString(), Qt::ISODate);
 }
 }  // namespace
 

@@ -11,26 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "db/DirectConnection.h"
 #include "erpdb/Internal.h"
 
 namespace erpdb::detail {
 
-// One value of a row. Decimals are exact: `i` scaled by 10^scale.
-struct Val {
-    enum Kind : uint8_t { Null, Int, Dec, Text, Date, Blob } kind = Null;
-    uint8_t scale = 0;
-    int64_t i = 0;            // Int, Dec (scaled), Date (Julian day)
-    const char *p = nullptr;  // Text (UTF-8), Blob
-    int n = 0;
-
-    static Val null() { return {}; }
-    static Val integer(int64_t v) { Val x; x.kind = Int; x.i = v; return x; }
-    static Val dec(int64_t scaled, int scale) { Val x; x.kind = Dec; x.i = scaled; x.scale = uint8_t(scale); return x; }
-    static Val text(const std::string &s) { Val x; x.kind = Text; x.p = s.data(); x.n = int(s.size()); return x; }
-    static Val text(const char *s) { Val x; x.kind = Text; x.p = s; x.n = int(strlen(s)); return x; }
-    static Val date(int64_t julianDay) { Val x; x.kind = Date; x.i = julianDay; return x; }
-    static Val blob(const QByteArray &b) { Val x; x.kind = Blob; x.p = b.constData(); x.n = int(b.size()); return x; }
-};
+// One value of a row, as the db layer's bulk loads take it.
+using Val = db::BulkValue;
 
 class RowSink {
 public:

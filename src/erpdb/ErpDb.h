@@ -11,11 +11,6 @@
 #include <functional>
 
 struct sqlite3;
-struct pg_conn;
-
-namespace db {
-class Backend;
-}
 
 namespace erpdb {
 
@@ -34,10 +29,6 @@ QStringList schemaNames();
 // kept. A SQLite directory is created when absent (its parent must exist). Throws db::Error, or
 // files::FileError when a file cannot be made, whose text names the target.
 void createSchema(const QString &target);
-// The same on an open connection of the db layer (SQLite: the schemas attached by name).
-void createSchema(db::Backend &backend);
-void createSchemaSqlite(sqlite3 *conn);
-void createSchemaPostgres(pg_conn *conn);
 
 // SQLite: registers the ERP routines (get_empresa, set_empresa, set_nls_parameters,
 // permissao_empresa, mensagem_erro, peso_vivo_lote, peso_carcaca_lote,

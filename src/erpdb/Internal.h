@@ -3,13 +3,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
+#include "db/DirectConnection.h"
 #include "db/Types.h"
 #include "files/OutputFile.h"
-
-struct sqlite3;
-struct pg_conn;
 
 namespace erpdb::detail {
 
@@ -36,7 +35,7 @@ const TableDef &table(const char *qualifiedName);  // "orvel_pec.lote_abate"
 // DDL, in execution order. Tables and indexes are created only when missing.
 QStringList sqliteTableDdl();    // the session view and its triggers included
 QStringList sqliteSessionDdl();
-void migrateSqliteSession(sqlite3 *conn);
+void migrateSqliteSession(db::DirectConnection &conn);
 QStringList sqliteIndexDdl();
 QStringList postgresSchemaDdl();   // schemas, tables and routines
 QStringList postgresIndexDdl();
@@ -50,18 +49,11 @@ struct ErrorRule {
 };
 const std::vector<ErrorRule> &errorRules();
 
-// Statement helpers; both throw db::Error with the database's text.
-void execSqlite(sqlite3 *conn, const QString &sql);
-void execPostgres(pg_conn *conn, const QString &sql);
-
 // Opens the SQLite layout of a directory (created when missing): an in-memory main database with
 // every schema file attached. Throws db::Error naming the directory.
-sqlite3 *openSqliteLayout(const QString &dir);
+std::unique_ptr<db::DirectConnection> openSqliteLayout(const QString &dir);
 // The same over the given schema files, one per schema in schemaNames() order.
-sqlite3 *openSqliteFiles(const QStringList &files);
-// Connects to PostgreSQL; throws db::Error with the server's message (never the password).
-pg_conn *connectPostgres(const QString &conninfo);
-void closePostgres(pg_conn *conn);
+std::unique_ptr<db::DirectConnection> openSqliteFiles(const QStringList &files, const db::SqliteFunctions &functions = {});
 
 // Runs `work`; a database or file failure leaves it with `lead` in front of its text, keeping its
 // kind and its code (the server's code, the errno).

@@ -3,14 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
-#include <libpq-fe.h>
-#include <sqlite3.h>
 
-#include "db/Backend.h"
-#include "db/PgConnect.h"
+#include "db/DirectConnection.h"
+#include "db/Targets.h"
 #include "db/Types.h"
 #include "erpdb/ErpDb.h"
 #include "erpdb/Internal.h"
@@ -231,16 +227,11 @@ QStringList sqliteSessionDdl() {
 
 // A database made before the hand-over was private holds orvel.orvel_session as a table:
 // it becomes the table of rows, its rows without an owner (nobody's, never read again).
-void migrateSqliteSession(sqlite3 *conn) {
-    sqlite3_stmt *st = nullptr;
-    bool isTable = false;
-    if (sqlite3_prepare_v2(conn, "SELECT 1 FROM orvel.sqlite_master WHERE type = 'table' AND name = 'orvel_session'", -1,
-                           &st, nullptr) == SQLITE_OK)
-        isTable = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
-    if (!isTable) return;
-    execSqlite(conn, QStringLiteral("ALTER TABLE orvel.orvel_session RENAME TO orvel_session_rows"));
-    execSqlite(conn, QStringLiteral("ALTER TABLE orvel.orvel_session_rows ADD COLUMN owner TEXT"));
+void migrateSqliteSession(db::DirectConnection &conn) {
+    if (conn.rows(QStringLiteral("SELECT 1 FROM orvel.sqlite_master WHERE type = 'table' AND name = 'orvel_session'")).empty())
+        return;
+    conn.exec(QStringLiteral("ALTER TABLE orvel.orvel_session RENAME TO orvel_session_rows"));
+    conn.exec(QStringLiteral("ALTER TABLE orvel.orvel_session_rows ADD COLUMN owner TEXT"));
 }
 
 QStringList sqliteIndexDdl() {
@@ -366,42 +357,26 @@ QString displayTarget(const QString &target) {
     return db::displayTarget(target);
 }
 
-void createSchemaSqlite(sqlite3 *conn) {
-    registerSessionOwner(conn);
-    detail::execSqlite(conn, QStringLiteral("BEGIN"));
-    try {
-        detail::migrateSqliteSession(conn);
-        for (const QString &s : detail::sqliteTableDdl()) detail::execSqlite(conn, s);
-        for (const QString &s : detail::sqliteIndexDdl()) detail::execSqlite(conn, s);
-        detail::execSqlite(conn, QStringLiteral("COMMIT"));
-    } catch (...) {
-        sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-}
-
-void createSchemaPostgres(pg_conn *conn) {
-    detail::execPostgres(conn, QStringLiteral("BEGIN"));
-    try {
-        for (const QString &s : detail::postgresSchemaDdl()) detail::execPostgres(conn, s);
-        for (const QString &s : detail::postgresIndexDdl()) detail::execPostgres(conn, s);
-        detail::execPostgres(conn, QStringLiteral("COMMIT"));
-    } catch (...) {
-        PQclear(PQexec(conn, "ROLLBACK"));
-        throw;
-    }
-}
-
-void createSchema(db::Backend &backend) {
-    switch (backend.driver()) {
-    case db::Driver::SQLite: createSchemaSqlite(static_cast<sqlite3 *>(backend.native())); return;
-    case db::Driver::PostgreSQL: createSchemaPostgres(static_cast<pg_conn *>(backend.native())); return;
-    case db::Driver::None: break;
-    }
-    throw db::Error(QStringLiteral("No database connection to create the ERP schema on"));
-}
-
 namespace {
+
+// The whole schema in one transaction: nothing of it is left when a statement fails.
+void createSchemaOn(db::DirectConnection &conn) {
+    conn.exec(QStringLiteral("BEGIN"));
+    try {
+        if (conn.driver() == db::Driver::SQLite) {
+            detail::migrateSqliteSession(conn);
+            conn.exec(detail::sqliteTableDdl());
+            conn.exec(detail::sqliteIndexDdl());
+        } else {
+            conn.exec(detail::postgresSchemaDdl());
+            conn.exec(detail::postgresIndexDdl());
+        }
+        conn.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        conn.rollback();
+        throw;
+    }
+}
 
 // The schema files a folder lacks are made in a staging folder and moved in only once the whole
 // schema is there; a new folder is made whole beside its place and moved there. A failure, a
@@ -430,17 +405,11 @@ void createSchemaInFolder(const QString &given) {
             made << name;
         }
     }
-    sqlite3 *conn = detail::openSqliteFiles(paths);
-    try {
-        createSchemaSqlite(conn);
-    } catch (...) {
-        sqlite3_close_v2(conn);
-        throw;
-    }
-    if (sqlite3_close(conn) != SQLITE_OK) {
-        sqlite3_close_v2(conn);
-        throw db::Error(QStringLiteral("cannot close the schema files"));
-    }
+    // The session view's triggers call orvel_session_owner: renaming an older database's
+    // table checks them.
+    const auto conn = detail::openSqliteFiles(paths, [](sqlite3 *c, const QString &) { registerSessionOwner(c); });
+    createSchemaOn(*conn);
+    if (!conn->close()) throw db::Error(QStringLiteral("cannot close the schema files"));
     if (!info.exists()) {
         staging->publishAs(info.absoluteFilePath(), 0755);
     } else {
@@ -456,17 +425,7 @@ void createSchema(const QString &target) {
     case TargetKind::Invalid: throw db::Error(QStringLiteral("Cannot create the ERP schema: %1").arg(db::targetRefusal(target)));
     case TargetKind::SQLite: detail::withLead(lead, [&] { createSchemaInFolder(target.trimmed()); }); return;
     case TargetKind::PostgreSQL:
-        detail::withLead(lead, [&] {
-            pg_conn *conn = nullptr;
-            try {
-                conn = detail::connectPostgres(target.trimmed());
-                createSchemaPostgres(conn);
-            } catch (...) {
-                detail::closePostgres(conn);
-                throw;
-            }
-            detail::closePostgres(conn);
-        });
+        detail::withLead(lead, [&] { createSchemaOn(*db::DirectConnection::connectPostgres(target.trimmed())); });
         return;
     }
 }

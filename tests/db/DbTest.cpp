@@ -12,13 +12,14 @@
 #include <QTimeZone>
 #include <memory>
 
-#include "db/Backend.h"
+#include "db/Backend_p.h"
 #include "db/Database.h"
+#include "db/DirectConnection.h"
 #include "db/Query.h"
 #include "db/SqliteHook.h"
-#include "db/Values.h"
+#include "db/Values_p.h"
 #include "SqliteLayout.h"
-#include "db/PgConnect.h"
+#include "db/PgConnect_p.h"
 #include "pg/PgTestDb.h"
 
 using db::Driver;
@@ -135,18 +136,8 @@ TEST_P(ParamParse, NamesAndPlaceholders) {
     for (const char *n : c.names) expected.push_back(QString::fromUtf8(n));
     EXPECT_EQ(db::parameterNames(sql), expected);
 
-    struct Pg : db::Backend {
-        Driver driver() const override { return Driver::PostgreSQL; }
-        void *native() const override { return nullptr; }
-        bool ownsConnection() const override { return false; }
-        QString placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
-        std::unique_ptr<db::ResultSet> run(const QString &, const std::vector<db::BoundParam> &) override { return {}; }
-        void exec(const QString &, const std::vector<db::BoundParam> &) override {}
-        std::unique_ptr<db::ResultSet> runReadOnly(const QString &, const std::vector<db::BoundParam> &) override { return {}; }
-        bool alive() const override { return true; }
-    } backend;
     std::vector<QString> lower;
-    EXPECT_EQ(db::bindNamedParameters(sql, &backend, &lower).toStdString(), std::string(c.rewritten));
+    EXPECT_EQ(db::bindNamedParameters(sql, Driver::PostgreSQL, &lower).toStdString(), std::string(c.rewritten));
     ASSERT_EQ(lower.size(), expected.size());
     for (size_t i = 0; i < lower.size(); ++i) EXPECT_EQ(lower[i], expected[i].toLower());
 }
@@ -963,6 +954,88 @@ TEST_P(DbTest, PlannerSettingsHoldForTheirStatementOnly) {
     bad->setPlannerSettings({QStringLiteral("enable_nestloop = off")});
     EXPECT_THROW(bad->Open(), db::Error);
     EXPECT_EQ(open(shown)->Fields(0).AsString(), outside);
+}
+
+// ---- direct connections: scripts and bulk loads ----
+
+std::unique_ptr<db::DirectConnection> directTo(Driver driver, const QString &target) {
+    if (driver == Driver::PostgreSQL) return db::DirectConnection::connectPostgres(target);
+    QStringList files;
+    for (const QString &s : erpSqliteSchemas()) files << QDir(target).filePath(s + QStringLiteral(".db"));
+    return db::DirectConnection::openSqliteFiles(erpSqliteSchemas(), files);
+}
+
+// Every kind of value a load takes, the characters COPY's text format escapes among them, reads
+// back through the layer's own queries as written; a load abandoned halfway leaves nothing.
+TEST_P(DbTest, DirectLoadWritesEveryKindOfValue) {
+    auto direct = directTo(GetParam(), m_target);
+    direct->exec(per("CREATE TABLE orvel.loaded (i INTEGER, n REAL, t TEXT, d DATE, b BLOB); "
+                     "CREATE INDEX orvel.ix_loaded ON loaded (i)",
+                     "CREATE TABLE orvel.loaded (i bigint, n numeric, t text, d date, b bytea); "
+                     "CREATE INDEX ix_loaded ON orvel.loaded (i)"));
+    const QByteArray blob("\x00\xff\\\t\n", 5);
+    const std::string text = "tab\there\nline\\back\r Ação";
+    const QStringList columns{QStringLiteral("i"), QStringLiteral("n"), QStringLiteral("t"), QStringLiteral("d"),
+                              QStringLiteral("b")};
+    using V = db::BulkValue;
+    direct->exec(QStringLiteral("BEGIN"));
+    direct->beginLoad(QStringLiteral("orvel.loaded"), columns);
+    const V first[] = {V::integer(-9007199254740993LL), V::dec(-12345, 3), V::text(text), V::date(QDate(2024, 2, 29).toJulianDay()),
+                       V::blob(blob)};
+    const V second[] = {V::integer(2), V::dec(7, 0), V::null(), V::null(), V::null()};
+    const V third[] = {V::integer(3), V::dec(5, 6), V::text(""), V::date(QDate(1999, 12, 31).toJulianDay()), V::blob(QByteArray())};
+    direct->loadRow(first, 5);
+    direct->loadRow(second, 5);
+    direct->loadRow(third, 5);
+    direct->endLoad();
+    direct->exec(QStringLiteral("COMMIT"));
+
+    const auto counted = direct->rows(QStringLiteral("SELECT count(*), min(i) FROM orvel.loaded"));
+    ASSERT_EQ(counted.size(), 1u);
+    EXPECT_EQ(counted[0][0].toLongLong(), 3);
+    EXPECT_EQ(counted[0][1].toLongLong(), -9007199254740993LL);
+
+    auto q = open(QStringLiteral("SELECT i, n, t, d, b FROM orvel.loaded ORDER BY abs(i)"));
+    EXPECT_EQ(q->Fields(0).AsInteger(), 2);
+    EXPECT_DOUBLE_EQ(q->Fields(1).AsFloat(), 7.0);
+    for (int i = 2; i < 5; ++i) EXPECT_TRUE(q->Fields(i).IsNull()) << "column " << i;
+    q->Next();
+    EXPECT_DOUBLE_EQ(q->Fields(1).AsFloat(), 0.000005);
+    EXPECT_FALSE(q->Fields(2).IsNull());
+    EXPECT_TRUE(q->Fields(2).AsString().isEmpty());
+    EXPECT_EQ(q->Fields(3).AsDate(), QDate(1999, 12, 31));
+    EXPECT_FALSE(q->Fields(4).IsNull());
+    EXPECT_TRUE(q->Fields(4).AsBytes().isEmpty());
+    q->Next();
+    EXPECT_DOUBLE_EQ(q->Fields(1).AsFloat(), -12.345);
+    EXPECT_EQ(q->Fields(2).AsString(), QString::fromStdString(text));
+    EXPECT_EQ(q->Fields(3).AsDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(q->Fields(4).AsBytes(), blob);
+    q.reset();
+
+    direct->exec(QStringLiteral("BEGIN"));
+    direct->beginLoad(QStringLiteral("orvel.loaded"), columns);
+    direct->loadRow(second, 5);
+    direct->rollback();
+    EXPECT_EQ(direct->rows(QStringLiteral("SELECT count(*) FROM orvel.loaded"))[0][0].toLongLong(), 3);
+    EXPECT_TRUE(direct->close());
+}
+
+// Failures carry the database's own text; a script stops at its first failing statement.
+TEST_P(DbTest, DirectConnectionFailuresAreDatabaseErrors) {
+    auto direct = directTo(GetParam(), m_target);
+    EXPECT_THROW(direct->beginLoad(QStringLiteral("orvel.no_such_table"), {QStringLiteral("x")}), db::Error);
+    EXPECT_THROW(direct->rows(QStringLiteral("SELECT x FROM orvel.no_such_table")), db::Error);
+    try {
+        direct->exec(QStringLiteral("CREATE TABLE orvel.made (x integer); SELECT x FROM orvel.no_such_table; "
+                                    "CREATE TABLE orvel.not_made (x integer)"));
+        ADD_FAILURE() << "the script ran through";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no_such_table"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(direct->rows(per("SELECT 1 FROM orvel.sqlite_master WHERE name = 'not_made'",
+                                 "SELECT 1 FROM pg_tables WHERE tablename = 'not_made'"))
+                    .empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbTest, ::testing::ValuesIn(kBackends), backendName);

@@ -106,7 +106,7 @@ const std::vector<Probe> kProbes = {
 };
 
 // Every row of every demo table, as text, in key order.
-QStringList dump(db::Backend &b) {
+QStringList dump(Conn &b) {
     QStringList out;
     for (const char *name : erpdb::detail::DemoModel::tableOrder()) {
         const auto &def = erpdb::detail::table(name);
@@ -148,7 +148,7 @@ TEST_F(Demo, CoversEverySituation) {
     EXPECT_LE(s.last, erpdb::demoPeriodLast(kDemoUntil));
     EXPECT_FALSE(s.target.isEmpty());
 
-    auto conn = db::openTarget(t.target());
+    auto conn = openConn(t.target());
     for (const Probe &p : kProbes) {
         SCOPED_TRACE(p.situation);
         const qint64 n = value(*conn, sql(p.sqlite, p.postgres ? p.postgres : p.sqlite)).toLongLong();
@@ -194,7 +194,7 @@ TEST_F(Demo, PeriodEndsOnTheChosenDay) {
         const erpdb::DemoSummary s = erpdb::generateDemo(target.target(), 40, 5, c.until);
         EXPECT_GE(s.first, c.first);
         EXPECT_EQ(s.last, c.until);
-        auto conn = db::openTarget(target.target());
+        auto conn = openConn(target.target());
         const QString day = c.until.toString(Qt::ISODate);
         EXPECT_EQ(value(*conn, QStringLiteral("SELECT count(DISTINCT o.codigo_empresa) FROM orvel_pec.lote_abate l JOIN "
                                               "orvel_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado "
@@ -210,7 +210,7 @@ TEST_F(Demo, SameSeedSameRowsOtherSeedOtherRows) {
     erpdb::generateDemo(t.target(), 40, 7, kDemoUntil);
     erpdb::generateDemo(second.target(), 40, 7, kDemoUntil);
     erpdb::generateDemo(third.target(), 40, 8, kDemoUntil);
-    auto a = db::openTarget(t.target()), b = db::openTarget(second.target()), c = db::openTarget(third.target());
+    auto a = openConn(t.target()), b = openConn(second.target()), c = openConn(third.target());
     const QStringList da = dump(*a);
     EXPECT_GT(da.size(), 1000);
     EXPECT_EQ(da, dump(*b));
@@ -223,7 +223,7 @@ TEST_F(Demo, SameRowsAsSqlite) {
     const QString sqliteTarget = dir.path() + QStringLiteral("/erp");
     erpdb::generateDemo(t.target(), 40, 3);
     erpdb::generateDemo(sqliteTarget, 40, 3);
-    auto pg = db::openTarget(t.target()), lite = db::openTarget(sqliteTarget);
+    auto pg = openConn(t.target()), lite = openConn(sqliteTarget);
     const QStringList a = dump(*pg), b = dump(*lite);
     ASSERT_EQ(a.size(), b.size());
     for (int i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "row " << i;
@@ -240,7 +240,7 @@ TEST_F(Demo, AFailedRunLeavesNothingBehind) {
                                      }),
                  Stop);
     if (kPostgres) {
-        auto conn = db::openTarget(t.target());
+        auto conn = openConn(t.target());
         EXPECT_TRUE(value(*conn, QStringLiteral("SELECT to_regclass('orvel_pec.lote_abate')::text")).isNull());
         EXPECT_TRUE(value(*conn, QStringLiteral("SELECT to_regnamespace('orvel_pec')::text")).isNull());
     } else {
@@ -253,7 +253,7 @@ TEST_F(Demo, AFailedRunLeavesNothingBehind) {
 
 TEST_F(Demo, RefusesADatabaseThatHoldsData) {
     erpdb::generateDemo(t.target(), 10, 1);
-    auto conn = db::openTarget(t.target());
+    auto conn = openConn(t.target());
     const QString count = QStringLiteral("SELECT count(*) FROM orvel_mat.nota_entrada");
     const qint64 before = value(*conn, count).toLongLong();
     try {
@@ -262,7 +262,7 @@ TEST_F(Demo, RefusesADatabaseThatHoldsData) {
     } catch (const db::Error &e) {
         EXPECT_TRUE(e.message().contains(kPostgres ? t.pg()->name() : t.target())) << e.message().toStdString();
     }
-    conn = db::openTarget(t.target());
+    conn = openConn(t.target());
     EXPECT_EQ(value(*conn, count).toLongLong(), before);
 }
 
@@ -293,13 +293,13 @@ TEST_F(Demo, DefaultDemoDatabase) {
     qputenv("FREIGHT_DEMO_DB", QFile::encodeName(t.scratch() + QStringLiteral("/named")));
     EXPECT_EQ(erpdb::defaultDemoDatabase(), t.scratch() + QStringLiteral("/named"));
     {
-        auto conn = db::openTarget(t.scratch() + QStringLiteral("/named"));
+        auto conn = openConn(t.scratch() + QStringLiteral("/named"));
         EXPECT_EQ(value(*conn, QStringLiteral("SELECT count(*) FROM orvel_pec.ordem_compra_gado")).toLongLong(), erpdb::kDefaultDemoOrders);
         exec(*conn, QStringLiteral("DELETE FROM orvel_pec.ordem_compra_gado WHERE id_ordem_compra_gado = 1"));
     }
     erpdb::defaultDemoDatabase();  // exists: left as it is
     {
-        auto conn = db::openTarget(t.scratch() + QStringLiteral("/named"));
+        auto conn = openConn(t.scratch() + QStringLiteral("/named"));
         EXPECT_EQ(value(*conn, QStringLiteral("SELECT count(*) FROM orvel_pec.ordem_compra_gado")).toLongLong(), erpdb::kDefaultDemoOrders - 1);
     }
 
@@ -309,12 +309,12 @@ TEST_F(Demo, DefaultDemoDatabase) {
         const QString legacy = t.scratch() + QStringLiteral("/legacy");
         erpdb::generateDemo(legacy, 40, erpdb::kDefaultDemoSeed, QDate::currentDate().addDays(-3));
         {
-            auto conn = db::openTarget(legacy);
+            auto conn = openConn(legacy);
             exec(*conn, QStringLiteral("PRAGMA orvel_pec.application_id = 0"));
         }
         qputenv("FREIGHT_DEMO_DB", QFile::encodeName(legacy));
         EXPECT_EQ(erpdb::defaultDemoDatabase(), legacy);
-        auto conn = db::openTarget(legacy);
+        auto conn = openConn(legacy);
         EXPECT_EQ(value(*conn, QStringLiteral("SELECT count(*) FROM orvel_pec.ordem_compra_gado")).toLongLong(), erpdb::kDefaultDemoOrders);
         EXPECT_NE(value(*conn, QStringLiteral("PRAGMA orvel_pec.application_id")).toLongLong(), 0);
     }
@@ -327,7 +327,7 @@ TEST_F(Demo, DefaultDemoDatabase) {
         QDir().mkpath(other);
         erpdb::createSchema(other);
         if (withRows) {
-            auto conn = db::openTarget(other);
+            auto conn = openConn(other);
             exec(*conn, QStringLiteral("INSERT INTO orvel_pec.lote_abate (id_lote_abate, data) VALUES (1, '2001-01-01')"));
         }
         const QStringList before = QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);

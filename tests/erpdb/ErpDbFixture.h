@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../pg/PgTestDb.h"
-#include "db/Backend.h"
 #include "db/Database.h"
+#include "db/Query.h"
 #include "db/Types.h"
 #include "erpdb/ErpDb.h"
 
@@ -48,42 +48,79 @@ private:
     QString m_target;
 };
 
-inline db::BoundParam bound(const QVariant &v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong: return {db::ParamType::Integer, v};
-    case QMetaType::Double: return {db::ParamType::Float, v};
-    case QMetaType::QDate: return {db::ParamType::Date, v};
-    case QMetaType::QString: return {db::ParamType::Text, v};
-    default: return {db::ParamType::Null, QVariant()};
+// A connection of the db layer, opened as the module opens its own (the target and user as
+// its parameters) or adopting a host's handle.
+class Conn {
+public:
+    explicit Conn(const QString &target, const QString &user = {}) {
+        name();
+        m_db.Params().setValues(QStringLiteral("SERVER NAME"), target);
+        if (!user.isEmpty()) m_db.Params().setValues(QStringLiteral("USER NAME"), user);
+        m_db.Open();
+    }
+    explicit Conn(const db::NativeHandle &host) {
+        name();
+        m_db.setHandle(host);
+    }
+    const QString &databaseName() const { return m_name; }
+
+private:
+    void name() {
+        static int count = 0;
+        m_name = QStringLiteral("erpdb_test_%1").arg(++count);
+        m_db.setDatabaseName(m_name);
+    }
+    db::Database m_db;
+    QString m_name;
+};
+
+inline std::unique_ptr<Conn> openConn(const QString &target, const QString &user = {}) {
+    return std::make_unique<Conn>(target, user);
+}
+
+// A statement with :1, :2 ... parameters on the connection.
+inline void prepare(db::Query &q, Conn &c, const QString &text, const std::vector<QVariant> &params) {
+    q.setDatabaseName(c.databaseName());
+    q.setUniDirectional(true);
+    q.SQL().Add(text);
+    for (int i = 0; i < q.ParamCount(); ++i) {
+        db::Param &p = q.Params(i);
+        const QVariant &v = params.at(size_t(p.Name().toInt() - 1));
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong: p.setAsInteger(v.toLongLong()); break;
+        case QMetaType::Double: p.setAsFloat(v.toDouble()); break;
+        case QMetaType::QDate: p.setAsDate(v.toDate()); break;
+        case QMetaType::QString: p.setAsString(v.toString()); break;
+        default: p.Clear();
+        }
     }
 }
 
 // Rows of a statement with :1, :2 ... parameters.
-inline std::vector<std::vector<QVariant>> rows(db::Backend &b, const QString &text, const std::vector<QVariant> &params = {}) {
-    std::vector<QString> names;
-    const QString bound_sql = db::bindNamedParameters(text, &b, &names);
-    std::vector<db::BoundParam> ps;
-    for (const QString &n : names) ps.push_back(bound(params.at(size_t(n.toInt() - 1))));
-    auto rs = b.run(bound_sql, ps);
+inline std::vector<std::vector<QVariant>> rows(Conn &c, const QString &text, const std::vector<QVariant> &params = {}) {
+    db::Query q;
+    prepare(q, c, text, params);
+    q.Open();
     std::vector<std::vector<QVariant>> out;
-    std::vector<QVariant> row;
-    while (rs->next(row)) out.push_back(row);
+    for (; !q.Eof(); q.Next()) {
+        std::vector<QVariant> row;
+        for (int i = 0; i < q.FieldCount(); ++i) row.push_back(q.value(i));
+        out.push_back(std::move(row));
+    }
     return out;
 }
 
-inline QVariant value(db::Backend &b, const QString &text, const std::vector<QVariant> &params = {}) {
-    const auto r = rows(b, text, params);
+inline QVariant value(Conn &c, const QString &text, const std::vector<QVariant> &params = {}) {
+    const auto r = rows(c, text, params);
     if (r.size() != 1 || r[0].size() != 1) throw db::Error(QStringLiteral("expected one value from: ") + text);
     return r[0][0];
 }
 
-inline void exec(db::Backend &b, const QString &text, const std::vector<QVariant> &params = {}) {
-    std::vector<QString> names;
-    const QString s = db::bindNamedParameters(text, &b, &names);
-    std::vector<db::BoundParam> ps;
-    for (const QString &n : names) ps.push_back(bound(params.at(size_t(n.toInt() - 1))));
-    b.exec(s, ps);
+inline void exec(Conn &c, const QString &text, const std::vector<QVariant> &params = {}) {
+    db::Query q;
+    prepare(q, c, text, params);
+    q.ExecSQL();
 }
 
 // A null QVariant for parameters and expectations.

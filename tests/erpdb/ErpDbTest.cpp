@@ -17,13 +17,13 @@ protected:
         user = value(*conn, sql("SELECT db_user()", "SELECT current_user::text")).toString();
     }
     // SQLite takes the user from the connection's parameters; PostgreSQL is the cluster's user.
-    std::unique_ptr<db::Backend> openConn() { return db::openTarget(t.target(), kPostgres ? QString() : QStringLiteral("tester")); }
+    std::unique_ptr<Conn> openConn() { return ::openConn(t.target(), kPostgres ? QString() : QStringLiteral("tester")); }
     QVariant call(const char *sqlite, const char *postgres, const std::vector<QVariant> &params = {}) {
         return value(*conn, sql(sqlite, postgres), params);
     }
 
     ErpTarget t;
-    std::unique_ptr<db::Backend> conn;
+    std::unique_ptr<Conn> conn;
     QString user;
 };
 
@@ -296,11 +296,11 @@ TEST_F(Routines, EnableRoleOnlyForMembersOfAnExistingRole) {
         }
     } cleanup{t.pg()};
 
-    auto member = db::openTarget(t.target());  // the cluster's superuser is a member of every role
+    auto member = ::openConn(t.target());  // the cluster's superuser is a member of every role
     rows(*member, QStringLiteral("SELECT orvel.enable_role()"));
     EXPECT_EQ(value(*member, QStringLiteral("SELECT current_user::text")).toString(), QStringLiteral("orvel_user"));
 
-    auto outsider = db::openTarget(t.target() + QStringLiteral(" user=freight_outsider"));
+    auto outsider = ::openConn(t.target() + QStringLiteral(" user=freight_outsider"));
     rows(*outsider, QStringLiteral("SELECT orvel.enable_role()"));
     EXPECT_EQ(value(*outsider, QStringLiteral("SELECT current_user::text")).toString(), QStringLiteral("freight_outsider"));
     outsider.reset();
@@ -309,7 +309,7 @@ TEST_F(Routines, EnableRoleOnlyForMembersOfAnExistingRole) {
 #else
 TEST_F(Routines, UserOfTheConnection) {
     EXPECT_EQ(user, QStringLiteral("tester"));
-    auto noUser = db::openTarget(t.target());
+    auto noUser = ::openConn(t.target());
     const QByteArray os = getpwuid(geteuid())->pw_name;
     EXPECT_EQ(value(*noUser, QStringLiteral("SELECT db_user()")).toString(), QString::fromLocal8Bit(os));
 }
@@ -324,7 +324,7 @@ TEST_F(Routines, HostConnectionKeepsUserAndCompanyWhenAdopted) {
     erpdb::registerSqliteRoutines(host, QStringLiteral("hostuser"));
     ASSERT_EQ(sqlite3_exec(host, "SELECT set_empresa(4)", nullptr, nullptr, nullptr), SQLITE_OK);
     {
-        auto adopted = db::adoptSqlite(host);
+        auto adopted = std::make_unique<Conn>(db::NativeHandle{db::Driver::SQLite, host});
         EXPECT_EQ(value(*adopted, QStringLiteral("SELECT db_user()")).toString(), QStringLiteral("hostuser"));
         EXPECT_EQ(value(*adopted, QStringLiteral("SELECT get_empresa()")).toLongLong(), 4);
         // prepares (and caches) the routine's own statement on the host's connection

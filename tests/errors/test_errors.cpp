@@ -27,7 +27,6 @@
 #include "app/ModuleSettings.h"
 #include "controls/SpeedButton.h"
 #include "datamodule/U_ORVEL.h"
-#include "db/Backend.h"
 #include "db/Database.h"
 #include "erpdb/ErpDb.h"
 #include "errors/U_Erro.h"
@@ -87,7 +86,10 @@ protected:
         g_wording = nullptr;
     }
 
-    sqlite3 *native() { return static_cast<sqlite3 *>(database->backend()->native()); }
+    sqlite3 *native() {
+        database->Open();  // connected on demand, as a statement would
+        return static_cast<sqlite3 *>(database->Handle().native);
+    }
     // Replaces the database's wording function by the test's own.
     void setWording(std::function<std::optional<QString>(const QString &)> fn) {
         g_wording = std::move(fn);

@@ -7,10 +7,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "db/Backend.h"
-#include "db/PgConnect.h"
+#include "db/Backend_p.h"
+#include "db/Targets.h"
 #include "db/Query.h"
-#include "db/Values.h"
+#include "db/Values_p.h"
 
 namespace db {
 namespace {

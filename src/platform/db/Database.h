@@ -76,11 +76,7 @@ private:
     std::vector<Query *> m_queries;
 };
 
-// Opens a backend for a target string (directory → SQLite, postgresql:// or key=value → PostgreSQL).
-// Throws db::Error naming the target when it is neither or cannot be opened.
-// PostgreSQL: lockTimeoutSeconds > 0 bounds every wait on a lock (db/PgConnect.h).
-std::unique_ptr<Backend> openTarget(const QString &target, const QString &user = {},
-                                    const QString &password = {}, int lockTimeoutSeconds = 30);
+// Which backend a target string names (directory → SQLite, postgresql:// or key=value → PostgreSQL).
 Driver driverOfTarget(const QString &target);  // None when the target names neither backend
 
 // The operating-system account the process runs as (its passwd entry, else $USER, else

@@ -5,7 +5,8 @@
 #include <QHash>
 #include <QStringList>
 
-#include "db/Backend.h"
+#include "db/SqlText.h"
+#include "db/Backend_p.h"
 
 namespace db {
 namespace {
@@ -101,7 +102,8 @@ std::vector<QString> parameterNames(const QString &sql) {
     return names;
 }
 
-QString bindNamedParameters(const QString &sql, const Backend *backend, std::vector<QString> *names) {
+QString bindNamedParameters(const QString &sql, Driver dialect, std::vector<QString> *names) {
+    const QLatin1Char mark(dialect == Driver::PostgreSQL ? '$' : '?');
     QString out;
     out.reserve(sql.size() + 16);
     QHash<QString, int> index;
@@ -115,7 +117,8 @@ QString bindNamedParameters(const QString &sql, const Backend *backend, std::vec
             order.push_back(key);
         }
         out += QStringView(sql).mid(last, start - last);
-        out += backend ? backend->placeholder(it.value()) : QStringLiteral("?%1").arg(it.value());
+        out += mark;
+        out += QString::number(it.value());
         last = start + length;
     }, [](int) {});
     out += QStringView(sql).mid(last);

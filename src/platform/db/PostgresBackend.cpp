@@ -9,10 +9,10 @@
 
 #include <QStringList>
 
-#include "db/Backend.h"
+#include "db/Backend_p.h"
 #include "db/Database.h"
-#include "db/PgConnect.h"
-#include "db/Values.h"
+#include "db/PgConnect_p.h"
+#include "db/Values_p.h"
 
 namespace db {
 namespace {
@@ -306,7 +306,6 @@ public:
     Driver driver() const override { return Driver::PostgreSQL; }
     void *native() const override { return m_shared->conn; }
     bool ownsConnection() const override { return m_own; }
-    QString placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
 
     std::unique_ptr<ResultSet> run(const QString &sql, const std::vector<BoundParam> &params) override {
         makeIdle();

@@ -3,9 +3,9 @@
 #include <QHash>
 #include <cmath>
 
-#include "db/Backend.h"
+#include "db/Backend_p.h"
 #include "db/Database.h"
-#include "db/Values.h"
+#include "db/Values_p.h"
 
 namespace db {
 
@@ -142,7 +142,7 @@ void Query::execute(bool wantRows) {
     Database *db = database();
     Backend *backend = db->backend();
     std::vector<QString> names;
-    const QString sql = bindNamedParameters(m_sql.Text(), backend, &names);
+    const QString sql = bindNamedParameters(m_sql.Text(), backend->driver(), &names);
     std::vector<BoundParam> bound;
     bound.reserve(names.size());
     for (const QString &n : names) {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <optional>
 
-#include "db/Backend.h"
+#include "db/Backend_p.h"
 #include "db/Database.h"
 #include "db/SqliteHook.h"
-#include "db/Values.h"
+#include "db/Values_p.h"
 
 namespace db {
 namespace {
@@ -355,7 +355,6 @@ public:
     Driver driver() const override { return Driver::SQLite; }
     void *native() const override { return m_db; }
     bool ownsConnection() const override { return m_own; }
-    QString placeholder(int n) const override { return QStringLiteral("?%1").arg(n); }
 
     std::unique_ptr<ResultSet> run(const QString &sql, const std::vector<BoundParam> &params) override {
         sqlite3_stmt *st = prepareLast(m_db, sql, params);
@@ -416,7 +415,7 @@ private:
 
 }  // namespace
 
-void setSqliteConnectionHook(std::function<void(sqlite3 *, const QString &user)> hook) {
+void setSqliteConnectionHook(SqliteFunctions hook) {
     QMutexLocker lock(&hookMutex());
     hookSlot() = std::move(hook);
 }

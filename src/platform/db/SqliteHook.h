@@ -1,6 +1,7 @@
 #pragma once
 // Lets the ERP layer register its SQL functions on every SQLite connection this layer opens
-// or adopts, and name the schemas of its directory layout.
+// or adopts, and name the schemas of its directory layout. SQL functions are written against
+// SQLite's own interface: this is where they meet this layer.
 
 #include <QString>
 #include <QStringList>
@@ -15,11 +16,15 @@ namespace db {
 // locked": several windows and reports started at once take their turns.
 constexpr int kSqliteBusyTimeoutMs = 5000;
 
+// Registers SQL functions on a connection just opened or adopted; `user` is its database user.
+// An exception fails the open/adopt.
+using SqliteFunctions = std::function<void(sqlite3 *, const QString &user)>;
+
 // Called once per connection: right after the layer opened its own connection (user = the
 // "USER NAME" parameter, else the operating-system user), or when it adopts a host's handle
 // (user empty: the host already registered what it needed; keep that user if there is one).
 // An exception from the hook fails the open/adopt. Pass an empty function to remove it.
-void setSqliteConnectionHook(std::function<void(sqlite3 *, const QString &user)> hook);
+void setSqliteConnectionHook(SqliteFunctions hook);
 
 // Schemas every directory connection attaches, one "<schema>.db" file each. All of them must be
 // there (this layer never creates one) and no other file is attached. `missing` words the

@@ -9,7 +9,7 @@
 #include <QUrl>
 
 #include "db/Database.h"
-#include "db/PgConnect.h"
+#include "db/Targets.h"
 
 namespace db {
 namespace {

@@ -1,4 +1,4 @@
-#include "db/Values.h"
+#include "db/Values_p.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

@@ -1,13 +1,10 @@
 #pragma once
-// PostgreSQL targets: how they are shown, and the one way this project opens a libpq connection
-// of its own. A target's password never appears in a message: targets are shown rebuilt from
-// their parsed options, and libpq's own texts, which may echo a target, are never passed on
-// for a target libpq cannot read.
+// Connection targets: how they are shown and how their secrets are masked. A target's password
+// never appears in a message: targets are shown rebuilt from their parsed options, and libpq's
+// own texts, which may echo a target, are never passed on for a target libpq cannot read.
 
 #include <QString>
 #include <QStringList>
-
-struct pg_conn;
 
 namespace db {
 
@@ -37,11 +34,5 @@ bool isMistypedUri(const QString &target);
 QString targetRefusal(const QString &target);
 // The kind of fault when libpq cannot parse a PostgreSQL target; empty when it can.
 QString targetParseFault(const QString &target);
-
-// Connects to `target` (URI or key=value; `user`/`password` override the target's own) with
-// UTF-8 and ISO dates; lockTimeoutSeconds > 0 bounds every wait on a lock. Throws db::Error
-// with the reason only (callers name displayTarget(target)); it never holds a password.
-pg_conn *connectPostgres(const QString &target, const QString &user = {}, const QString &password = {},
-                         int lockTimeoutSeconds = kDefaultLockTimeoutSeconds);
 
 }  // namespace db

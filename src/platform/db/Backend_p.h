@@ -1,5 +1,6 @@
 #pragma once
-// What each database backend offers the Database/Query layer.
+// What each database backend offers the Database/Query layer. Private to the db layer: code
+// above it works through Database, Query and DirectConnection.
 
 #include <QString>
 #include <QStringList>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "db/SqlText.h"
 #include "db/Types.h"
 
 namespace db {
@@ -36,8 +38,6 @@ public:
     virtual Driver driver() const = 0;
     virtual void *native() const = 0;
     virtual bool ownsConnection() const = 0;
-    // Placeholder text for the n-th distinct parameter (1-based): "?n" or "$n".
-    virtual QString placeholder(int n) const = 0;
     // Runs a statement whose parameters are already placeholders. Throws db::Error.
     virtual std::unique_ptr<ResultSet> run(const QString &sql, const std::vector<BoundParam> &params) = 0;
     virtual void exec(const QString &sql, const std::vector<BoundParam> &params) = 0;
@@ -64,22 +64,12 @@ std::unique_ptr<Backend> adoptPostgres(void *pgconn);
 std::unique_ptr<Backend> openPostgres(const QString &conninfo, const QString &user, const QString &password,
                                       int lockTimeoutSeconds);
 
-// Rewrites :name / :1 parameters into backend placeholders, leaving string literals,
-// quoted identifiers, comments and :: casts alone. `names` receives the distinct names in
-// order of first occurrence (lower case); the n-th distinct name becomes placeholder(n).
-QString bindNamedParameters(const QString &sql, const Backend *backend, std::vector<QString> *names);
-// Distinct parameter names of a statement, in order of first occurrence, as written.
-std::vector<QString> parameterNames(const QString &sql);
+// Opens a backend for a target string (directory → SQLite, postgresql:// or key=value → PostgreSQL).
+// Throws db::Error naming the target when it is neither or cannot be opened.
+// PostgreSQL: lockTimeoutSeconds > 0 bounds every wait on a lock.
+std::unique_ptr<Backend> openTarget(const QString &target, const QString &user = {},
+                                    const QString &password = {}, int lockTimeoutSeconds = 30);
 
-// What a text holds outside literals and comments: how many statements (separated by ";")
-// and the first keyword of the first one (upper case, leading "(" skipped).
-struct StatementShape {
-    int statements = 0;
-    QString firstKeyword;
-};
-StatementShape statementShape(const QString &sql);
-// Why a text is not one query (SELECT, WITH, VALUES, TABLE); empty when it is one.
-QString readOnlyRefusal(const QString &sql);
 // The refusal of a statement that is not one query that only reads, as every backend words it.
 Error readOnlyError(const QString &why, Driver driver = Driver::None, const QString &code = {});
 

@@ -58,16 +58,17 @@ public:
     Driver dialect();
     std::function<void(Database *sender)> AfterConnect;
 
-    Backend *backend();     // connects on demand (own connection) when not connected
-
     // The database registered under this name (case-insensitive), or nullptr.
     static Database *find(const QString &name);
 
-    // internal, used by Query
+private:
+    // For Query: the backend (connecting on demand, own connection, when not connected) and the
+    // open queries this database closes.
+    friend class Query;
+    Backend *backend();
     void registerQuery(Query *q);
     void unregisterQuery(Query *q);
 
-private:
     QString m_name;
     QString m_driverName;
     bool m_loginPrompt = false;

@@ -62,6 +62,11 @@ constexpr db::PerDialect kSliceOrdersJoin{
 constexpr db::PerDialect kSliceOrdersWhere{
     .sqlite = "  and l.id_ordem_compra_gado in (select s.id_ordem_compra_gado from orvel_pec.lote_abate s where %1)",
     .postgresql = ""};
+// The slice's days again, as a plain range: PostgreSQL estimates a row comparison by its first
+// column alone and both bounds apart, so a slice of 16,384 lots was taken for 356,561 and joined
+// by hashing every order of the line and every lot of the period (1,000,000 lines: 114 ms for the
+// first slice of 64 lots, 27 with the range). SQLite reads the row comparison's index range as is.
+constexpr db::PerDialect kSliceDays{.sqlite = "", .postgresql = " and %1 between %2 and %3"};
 // PostgreSQL compiles a plan costed as high as the statement's into machine code first (JIT):
 // about 0.2 s before the first row, more than the whole statement takes on 10,000 lines and
 // no gain at 100,000. Off for this statement only.
@@ -154,7 +159,9 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
         const QString d1 = sql.date("fatia_data_inicial"), d2 = sql.date("fatia_data_final");
         const QString o1 = sql.spell(kKeyParam).arg(QLatin1String("fatia_ordem_inicial"));
         const QString o2 = sql.spell(kKeyParam).arg(QLatin1String("fatia_ordem_final"));
-        return QStringLiteral("(%1, %2) >= (%3, %4) and (%1, %2) <= (%5, %6)").arg(date, order, d1, o1, d2, o2);
+        const QString days = sql.spell(kSliceDays);
+        return QStringLiteral("(%1, %2) >= (%3, %4) and (%1, %2) <= (%5, %6)").arg(date, order, d1, o1, d2, o2) +
+               (days.isEmpty() ? QString() : days.arg(date, d1, d2));
     };
     const QString gross = QStringLiteral(
         "sum(lp.valor_unitario * case when po.unidade_compra = 'KG' then lp.peso_liquido"

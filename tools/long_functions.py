@@ -159,7 +159,8 @@ def initialiser_body(text, i):
 
 
 def functions(path):
-    text = blank(open(path, errors='replace').read())
+    with open(path, errors='replace') as f:
+        text = blank(f.read())
     found = []
 
     def scan(start, end):
@@ -220,7 +221,8 @@ def main():
                     for line, length, name in functions(path):
                         if length > opts.max:
                             rows.append(f'{os.path.relpath(path, root)}:{line}: {name} ({length} lines)')
-    print('\n'.join(rows)) if rows else None
+    for row in rows:
+        print(row)
     return 1 if rows else 0
 
 

@@ -38,9 +38,6 @@ public:
     void setDate(const QDate &date);  // an invalid date blanks every part
     bool hasValidDate() const { return date().isValid(); }
 
-    // The format the text follows: app::shortDateFormat() when the edit was built.
-    QString displayFormat() const { return m_format; }
-
     // Completes short parts, as leaving the edit does.
     void commit();
 

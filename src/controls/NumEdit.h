@@ -18,15 +18,10 @@ public:
     explicit TNumEdit(QWidget *parent = nullptr);
     ~TNumEdit() override;
 
-    TAlignment Alignment() const { return FAlignment; }
     void setAlignment(TAlignment value);
-    int Decimals() const { return FDecimals; }
     void setDecimals(int value);  // 0..255
-    double MaxValue() const { return FMaxValue; }
     void setMaxValue(double value) { FMaxValue = value; }
-    double MinValue() const { return FMinValue; }
     void setMinValue(double value) { FMinValue = value; }
-    bool ShowSeparator() const { return FShowSeparator; }
     void setShowSeparator(bool value);
     double Value() const;
     void setValue(double value);

@@ -2,8 +2,6 @@
 
 #include <QFrame>
 #include <QHeaderView>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTableView>
 #include <stdexcept>
 
@@ -35,16 +33,7 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget *owner) : TF_Single_Form5(owner) {
     B_Localiza->OnClick = [this](QObject *s) { B_LocalizaClick(s); };
 }
 
-TF_Consult_Form5::~TF_Consult_Form5() { delete m_printer; }
-
-QPrintDialog *TF_Consult_Form5::PrintDialog1() {
-    if (!m_printDialog) {
-        m_printer = new QPrinter();
-        m_printDialog = new QPrintDialog(m_printer, this);
-        m_printDialog->setObjectName(QStringLiteral("PrintDialog1"));
-    }
-    return m_printDialog;
-}
+TF_Consult_Form5::~TF_Consult_Form5() = default;
 
 void TF_Consult_Form5::B_LocalizaClick(QObject *) { SetActiveControl(nullptr); }
 

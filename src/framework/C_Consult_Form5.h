@@ -1,11 +1,9 @@
 #pragma once
 // Base of consultation windows: "&Localizar", "&Detalhes", "&Imprime" and "&Gráfico" in the tool
-// bar, a print dialog, and the re-run of a grid's query ordered by a clicked column title.
+// bar, and the re-run of a grid's query ordered by a clicked column title.
 
 #include "framework/C_Form5.h"
 
-class QPrintDialog;
-class QPrinter;
 class QTableView;
 
 namespace db {
@@ -23,7 +21,6 @@ public:
     controls::TSpeedButton *b_detalhe = nullptr;
     controls::TSpeedButton *b_imprime = nullptr;
     controls::TSpeedButton *b_grafico = nullptr;
-    QPrintDialog *PrintDialog1();  // built on first use
 
     // Takes the focus off the active control so that its pending edit is committed.
     virtual void B_LocalizaClick(QObject *Sender);
@@ -38,8 +35,4 @@ public:
     // The statement edit of CliqueTitulo: drops the ordering part (from the last marker line
     // after the first line) or opens one, and orders by `fieldName` in double quotes.
     static void OrdenaPorCampo(db::StringList &sql, const QString &fieldName);
-
-private:
-    QPrinter *m_printer = nullptr;
-    QPrintDialog *m_printDialog = nullptr;
 };

@@ -32,9 +32,8 @@ public:
     virtual void B_SairClick(QObject *Sender);
     virtual void Sair1Click(QObject *Sender);
 
-    // The window's active control; nullptr takes the focus away from the current one, which
-    // then runs its exit handling.
-    QWidget *ActiveControl() const { return focusWidget(); }
+    // Makes `control` the window's active control; nullptr takes the focus away from the current
+    // one, which then runs its exit handling.
     void SetActiveControl(QWidget *control);
 
     // Queued destruction: FormDestroy runs, then the window is deleted.

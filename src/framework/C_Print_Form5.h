@@ -100,7 +100,6 @@ public:
     // turned into "/".
     static QString EnderecoDocumento(const QString &caminho);
 
-    QWidget *ActiveControl() const { return focusWidget(); }
     void SetActiveControl(QWidget *control);  // nullptr: the focused control runs its exit
 
     bool BotaoClicado() const { return m_botaoClicado; }

@@ -41,12 +41,10 @@ void TppPageStore::clear() {
     m_packed.clear();
     m_images.clear();
     m_recent.clear();
-    m_bytes = 0;
 }
 
 void TppPageStore::push_back(const rpt::PagePtr &page) {
     m_packed.push_back(rpt::packPage(*page, m_images));
-    m_bytes += size_t(m_packed.back().size());
     m_recent.emplace_back(size() - 1, page);
     if (m_recent.size() > kRecentPages) m_recent.erase(m_recent.begin());
 }

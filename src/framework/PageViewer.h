@@ -41,12 +41,10 @@ public:
     void clear();
     void push_back(const rpt::PagePtr &page);
     rpt::PagePtr at(int index) const;
-    size_t packedBytes() const { return m_bytes; }
 
 private:
     std::vector<QByteArray> m_packed;
     std::vector<QImage> m_images;  // images of the pages, each distinct one once
-    size_t m_bytes = 0;
     mutable std::vector<std::pair<int, rpt::PagePtr>> m_recent;  // most recent last
 };
 
@@ -56,8 +54,7 @@ public:
     explicit TppViewer(QWidget *parent = nullptr);
     ~TppViewer() override;
 
-    // The report shown. Attaching (or detaching with nullptr) drops the pages of the last run.
-    rpt::Report *Report() const { return m_report; }
+    // The report to show. Attaching (or detaching with nullptr) drops the pages of the last run.
     void setReport(rpt::Report *report);
 
     // Starts a run: lays out and shows page 1, the rest follows from the event loop. Errors of
@@ -99,7 +96,6 @@ public:
     // nothing was found or the search waits for pages still being laid out.
     bool FindNext(const QString &text);
     bool HasHit() const { return m_hitPage >= 0; }
-    int HitPage() const { return m_hitPage; }  // 0-based
     QRectF HitRect() const { return m_hitRect; }  // mm on the hit page
 
     // Print dialog and printer. PrinterSetup replaces the dialog (tests, hosts): it gets the

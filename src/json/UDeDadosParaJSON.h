@@ -20,11 +20,8 @@ public:
     TDeDadosParaJSON &operator=(const TDeDadosParaJSON &) = delete;
 
     const QString &NomeColunaDataSet() const { return FNomeColunaDataSet; }
-    void setNomeColunaDataSet(const QString &v) { FNomeColunaDataSet = v; }
     const QString &NomeColunaAPI() const { return FNomeColunaAPI; }
-    void setNomeColunaAPI(const QString &v) { FNomeColunaAPI = v; }
     TJSONTipoCampo TipoDoCampoJSON() const { return FTipoDoCampoJSON; }
-    void setTipoDoCampoJSON(TJSONTipoCampo v) { FTipoDoCampoJSON = v; }
 
 private:
     QString FNomeColunaDataSet;

@@ -271,8 +271,4 @@ int FreightStatementReport::exportPdf(const QString &file, const std::function<v
     return n;
 }
 
-int FreightStatementReport::exportPng(const QString &pattern, int dpi) {
-    return rpt::exportPng(*m_report, pattern, dpi);
-}
-
 }  // namespace report

@@ -74,7 +74,6 @@ public:
     rpt::GeneratedReport generateAll();
     // Returns the page count; onPage, when given, hears the count after every page.
     int exportPdf(const QString &file, const std::function<void(int pages)> &onPage = {});
-    int exportPng(const QString &pattern, int dpi = 150);  // pattern with %1 = page number
 
 private:
     void build();

@@ -498,7 +498,3 @@ report::FreightStatementChoice TF_RDemonstrativoFreteCompraMateriaPrima::Choice(
 report::FreightStatementFilters TF_RDemonstrativoFreteCompraMateriaPrima::HeaderFilters() const {
     return report::filterLines(Choice());
 }
-
-void TF_RDemonstrativoFreteCompraMateriaPrima::ppHeaderBandBeforePrint() { ppReport->ppHeaderBandBeforePrint(); }
-
-void TF_RDemonstrativoFreteCompraMateriaPrima::ppReportBeforePrint() { ppReport->ppReportBeforePrint(); }

@@ -78,8 +78,6 @@ public:
     void NumEditFornecedorKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
     void EdtTransportadorKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
     void EdtCidadeOrigemKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
-    void ppHeaderBandBeforePrint();
-    void ppReportBeforePrint();
 
     // Key of the production-line list: the selected line's id, 0 when nothing is selected.
     double LinhaProducaoKey() const;

@@ -159,8 +159,6 @@ public:
 
     // Name of the bound parameter that carries the search value.
     static QString searchParamName() { return QStringLiteral("Pesquisa"); }
-    static QString whereMarker() { return search::whereMarker(); }
-    static QString orderByMarker() { return search::orderByMarker(); }
 
     void Pesquisar1Click(QObject *Sender) override;
     void Localizar1Click(QObject *Sender);

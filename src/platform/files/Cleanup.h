@@ -15,18 +15,6 @@ int registerCleanup(const QString &dir);
 int registerEmptyFolder(const QString &dir);
 void unregisterCleanup(int slot);
 
-// Registration for a scope.
-class CleanupOnSignal {
-public:
-    explicit CleanupOnSignal(const QString &dir) : m_slot(registerCleanup(dir)) {}
-    ~CleanupOnSignal() { unregisterCleanup(m_slot); }
-    CleanupOnSignal(const CleanupOnSignal &) = delete;
-    CleanupOnSignal &operator=(const CleanupOnSignal &) = delete;
-
-private:
-    int m_slot;
-};
-
 // For commands, not for the plug-in (signals belong to the host): SIGTERM, SIGINT and SIGHUP
 // remove the registered folders, then end the process by the same signal (its usual status);
 // SIGXFSZ is ignored so that writing past a file-size limit fails with EFBIG and a message,

@@ -335,7 +335,7 @@ void StagingDir::publishAs(const QString &destination, mode_t mode) {
     m_dir.clear();  // nothing left to remove
 }
 
-AtomicFile::AtomicFile(const QString &target, Writer writer) : m_given(target), m_target(resolveTarget(target)) {
+AtomicFile::AtomicFile(const QString &target, Writer writer) : m_target(resolveTarget(target)) {
     if (m_target.kind == Target::File)
         m_dir = std::make_unique<StagingDir>(m_target.path);
     else if (writer == Writer::NeedsFile)
@@ -372,7 +372,6 @@ void AtomicFile::commit() {
         m_dir->commit(QStringLiteral("output"), m_target.path);
     else if (m_dir)
         copyToStream(path(), m_target);
-    m_committed = true;
 }
 
 NewFolders::NewFolders(const QString &dir) {

@@ -111,8 +111,6 @@ public:
     AtomicFile(AtomicFile &&) noexcept;
     AtomicFile &operator=(AtomicFile &&) noexcept;
 
-    QString target() const { return m_given; }
-    QString shown() const { return m_target.shown; }  // the target's name for messages
     bool streamed() const { return m_target.kind == Target::Stream; }
     QString path() const;            // NeedsFile: write here (a new file; nothing else is there)
     QByteArray nativePath() const;   // the same, for C APIs
@@ -120,13 +118,10 @@ public:
     // and checks that close. Throws FileError.
     std::FILE *open();
     void commit();                   // throws FileError
-    bool committed() const { return m_committed; }
 
 private:
-    QString m_given;
     Target m_target;
     std::unique_ptr<StagingDir> m_dir;
-    bool m_committed = false;
 };
 
 // errno as a sentence fragment ("No space left on device").

@@ -48,7 +48,6 @@ public:
         int compressionLevel = 1;  // zlib level for content streams: page text compresses well at 1, at half the cost of 6
         bool bookmarks = true;     // write the outline given to finish() as PDF bookmarks
     };
-    explicit PdfWriter(const QString &file);
     PdfWriter(const QString &file, const Options &options);
     ~PdfWriter();
     PdfWriter(const PdfWriter &) = delete;

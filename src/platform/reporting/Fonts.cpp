@@ -75,7 +75,6 @@ struct FontLoader {
         hb_blob_t *blob = hb_blob_create_from_file_or_fail(QFile::encodeName(path).constData());
         if (!blob) throw Error(QStringLiteral("Cannot read font file %1").arg(path));
         auto *f = new FontFace;
-        f->m_family = family;
         f->m_bold = bold;
         f->m_italic = italic;
         f->m_file = path;

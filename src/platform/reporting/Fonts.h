@@ -21,7 +21,6 @@ public:
     FontFace(const FontFace &) = delete;
     FontFace &operator=(const FontFace &) = delete;
 
-    QString requestedFamily() const { return m_family; }
     bool bold() const { return m_bold; }
     bool italic() const { return m_italic; }
     QString filePath() const { return m_file; }
@@ -31,7 +30,6 @@ public:
     int unitsPerEm() const { return m_upem; }
     double ascent() const { return m_ascent; }      // em fraction, positive
     double descent() const { return m_descent; }    // em fraction, positive
-    double lineGap() const { return m_lineGap; }    // em fraction
     double lineSpacing() const { return m_ascent + m_descent + m_lineGap; }
 
     // Advance width of `text` in em (multiply by the size in mm).
@@ -47,7 +45,7 @@ public:
 
 private:
     FontFace() = default;
-    QString m_family, m_file, m_psName, m_qtFamily;
+    QString m_file, m_psName, m_qtFamily;
     bool m_bold = false, m_italic = false;
     int m_upem = 2048;
     double m_ascent = 0.9, m_descent = 0.2, m_lineGap = 0;

@@ -775,8 +775,6 @@ struct PdfWriter::Impl {
     }
 };
 
-PdfWriter::PdfWriter(const QString &file) : PdfWriter(file, Options{}) {}
-
 PdfWriter::PdfWriter(const QString &file, const Options &options) : d(std::make_unique<Impl>()) {
     d->file = files::shownName(file);
     d->opt = options;

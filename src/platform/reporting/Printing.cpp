@@ -93,10 +93,4 @@ void PrintJob::abort() {
     }
 }
 
-void printReport(QPrinter &printer, Report &report) {
-    PrintJob job(printer, report);
-    while (job.printNextPage()) {
-    }
-}
-
 }  // namespace rpt

@@ -20,12 +20,10 @@ class Report;
 // the printer cannot be started.
 // A CUPS queue that does not accept jobs, or refuses this one, throws rpt::Error with the reason.
 void printPages(QPrinter &printer, const std::vector<PagePtr> &pages);
-// Generates while printing: only the pages of the printer's range (fromPage..toPage) when it has
-// one.
-void printReport(QPrinter &printer, Report &report);
 
 // The same, one page per call, so that a window's event loop can run between pages (progress,
-// a Cancel button). The printer is started by the first page.
+// a Cancel button); a report is generated while printing, only the pages of the printer's range
+// (fromPage..toPage) when it has one. The printer is started by the first page.
 class PrintJob {
 public:
     // The report's pages, generated as they are printed.

@@ -119,14 +119,9 @@ public:
     double weightPt = 0.75;
 
     // Fluent setters for the common cases.
-    Item &setText(const QString &t) { text = t; return *this; }
-    Item &setFont(const FontSpec &f) { font = f; return *this; }
-    Item &setAlign(Align a) { align = a; return *this; }
-    Item &setFormat(const QString &f) { displayFormat = f; return *this; }
     Item &setSuppressRepeatedValues(bool on = true) { suppressRepeatedValues = on; return *this; }
     Item &setClipText(bool on = true) { clipText = on; return *this; }
     Item &setBackground(const QColor &c) { background = c; return *this; }
-    Item &setColor(const QColor &c) { color = c; return *this; }
     Item &setVisible(bool v) { visible = v; return *this; }
     Item &setImage(const QImage &img) { image = img; return *this; }
 };
@@ -142,7 +137,6 @@ public:
     Band &operator=(const Band &) = delete;
 
     BandKind kind() const { return m_kind; }
-    const Group *group() const { return m_group; }
 
     double height = 0;            // mm; memos may stretch it
     bool visible = true;
@@ -169,7 +163,7 @@ public:
 
 private:
     BandKind m_kind;
-    const Group *m_group;
+    const Group *m_group;  // the group whose header or footer this is: its sums restart with it
     std::vector<std::unique_ptr<Item>> m_items;
 };
 

@@ -130,46 +130,23 @@ void addOrderLevel(QStringList &s, const char *name, bool perDate) {
     s << QStringLiteral("),");
 }
 
-}  // namespace
-
-QStringList relatorioColumnNames() {
-    return {
-        QStringLiteral("data_abate"),         QStringLiteral("id_ordem_compra_gado"),
-        QStringLiteral("codigo_fornecedor"),  QStringLiteral("nome_fornecedor"),
-        QStringLiteral("codigo_assessor"),    QStringLiteral("nome_assessor"),
-        QStringLiteral("tipo_frete"),         QStringLiteral("quantidade_cabeca"),
-        QStringLiteral("peso_vivo"),          QStringLiteral("peso_carcaca"),
-        QStringLiteral("valor_bruto"),        QStringLiteral("valor_funrural"),
-        QStringLiteral("valor_fundesa"),      QStringLiteral("valor_liquido"),
-        QStringLiteral("nota_entrada"),       QStringLiteral("especie"),
-        QStringLiteral("serie"),              QStringLiteral("codigo_transportador"),
-        QStringLiteral("nome_transportador"), QStringLiteral("origem_frete"),
-        QStringLiteral("cidade_origem"),      QStringLiteral("id_modalidade_transporte"),
-        QStringLiteral("valor_nota_frete"),   QStringLiteral("cabeas_transporte"),
-        QStringLiteral("nota_complemento"),
-    };
+// A slice: the (slaughter date, order) keys from one bound to the other, both included;
+// as row values, so that an index on both columns reads just that range.
+QString inSlice(const Sql &sql, const QString &date, const QString &order) {
+    const QString d1 = sql.date("fatia_data_inicial"), d2 = sql.date("fatia_data_final");
+    const QString o1 = sql.spell(kKeyParam).arg(QLatin1String("fatia_ordem_inicial"));
+    const QString o2 = sql.spell(kKeyParam).arg(QLatin1String("fatia_ordem_final"));
+    const QString days = sql.spell(kSliceDays);
+    return QStringLiteral("(%1, %2) >= (%3, %4) and (%1, %2) <= (%5, %6)").arg(date, order, d1, o1, d2, o2) +
+           (days.isEmpty() ? QString() : days.arg(date, d1, d2));
 }
 
-QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
-    const Sql sql(driver);
-    const bool slice = scope == RelatorioScope::Slice;
-    // A slice: the (slaughter date, order) keys from one bound to the other, both included;
-    // as row values, so that an index on both columns reads just that range.
-    const auto inSlice = [&](const QString &date, const QString &order) {
-        const QString d1 = sql.date("fatia_data_inicial"), d2 = sql.date("fatia_data_final");
-        const QString o1 = sql.spell(kKeyParam).arg(QLatin1String("fatia_ordem_inicial"));
-        const QString o2 = sql.spell(kKeyParam).arg(QLatin1String("fatia_ordem_final"));
-        const QString days = sql.spell(kSliceDays);
-        return QStringLiteral("(%1, %2) >= (%3, %4) and (%1, %2) <= (%5, %6)").arg(date, order, d1, o1, d2, o2) +
-               (days.isEmpty() ? QString() : days.arg(date, d1, d2));
-    };
+// 1. Lot level: one row per slaughter lot and species. Everything else the old grouping
+//    listed (order, owner, agent, company parameters) follows from the lot and the species.
+void addLotLevel(QStringList &s, const Sql &sql, bool slice) {
     const QString gross = QStringLiteral(
         "sum(lp.valor_unitario * case when po.unidade_compra = 'KG' then lp.peso_liquido"
         " else lp.peso_liquido / 15.0 end)");
-    QStringList s;
-
-    // 1. Lot level: one row per slaughter lot and species. Everything else the old grouping
-    //    listed (order, owner, agent, company parameters) follows from the lot and the species.
     s << QStringLiteral("with lote as (");
     s << QStringLiteral("select l.data data_abate, l.id_ordem_compra_gado,");
     s << QStringLiteral("       sum(lp.quantidade) quantidade_cabeca,");
@@ -183,7 +160,7 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     s << QStringLiteral("from orvel_pec.lote_abate l");
     // A slice reads the whole period of every order that has a lot in it: an order's line
     // numbers and its first slaughter day depend on all its lots.
-    const QString sliceKeys = inSlice(QStringLiteral("s.data"), QStringLiteral("s.id_ordem_compra_gado"));
+    const QString sliceKeys = inSlice(sql, QStringLiteral("s.data"), QStringLiteral("s.id_ordem_compra_gado"));
     if (slice) sql.addLine(s, kSliceOrdersJoin, sliceKeys);
     s << QStringLiteral("join orvel_pec.ordem_compra_gado o on o.id_ordem_compra_gado = l.id_ordem_compra_gado");
     s << QStringLiteral("join orvel_pec.lote_abate_preco lp on lp.id_lote_abate = l.id_lote_abate");
@@ -207,47 +184,46 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     s << QStringLiteral("group by l.id_lote_abate, e.id_especie_gado, l.data, l.id_ordem_compra_gado, e.sexo,");
     s << QStringLiteral("         p.aliquota_funrural, fd.valor_cabeca");
     s << QStringLiteral("),");
+}
 
-    // 2. Order level: A dated by the order's first slaughter day (ordinary invoices),
-    //    B one row per slaughter day (complementary invoices).
-    addOrderLevel(s, "ordem", false);
-    addOrderLevel(s, "ordem_por_data", true);
+void addInvoicesOf(QStringList &s, const char *orders) {
+    s << QStringLiteral("from %1 x").arg(QLatin1String(orders));
+    s << QStringLiteral("join orvel_pec.nota_fiscal_produtor npr on npr.id_ordem_compra_gado = x.id_ordem_compra_gado");
+    s << QStringLiteral("join orvel_mat.nota_entrada_documentos nd on nd.id_nota_fiscal_produtor = npr.id_nota_fiscal_produtor");
+    s << QStringLiteral("join orvel_mat.nota_entrada ne on ne.sequencial_nota_entrada = nd.sequencial_nota_entrada");
+}
 
-    // 3. Freight lines: ordinary invoices on A, complementary invoices on B (from the invoice
-    //    they complement), joined by union all. Each carries the columns of the invoice it shows
-    //    and the carrier and origin of the one it complements (invoiceColumns). Both branches reach the invoices
-    //    from their own order rows through the tables' indexes: a join of two computed row sets
-    //    (the invoices against the day rows) is one PostgreSQL cannot estimate, and where it
-    //    guesses one row it rereads one set for every row of the other.
-    const auto invoicesOf = [&](const char *orders) {
-        s << QStringLiteral("from %1 x").arg(QLatin1String(orders));
-        s << QStringLiteral("join orvel_pec.nota_fiscal_produtor npr on npr.id_ordem_compra_gado = x.id_ordem_compra_gado");
-        s << QStringLiteral("join orvel_mat.nota_entrada_documentos nd on nd.id_nota_fiscal_produtor = npr.id_nota_fiscal_produtor");
-        s << QStringLiteral("join orvel_mat.nota_entrada ne on ne.sequencial_nota_entrada = nd.sequencial_nota_entrada");
-    };
-    // An invoice whose carrier or city is missing gives no line, and must not take line 1 (and
-    // the order's purchase columns) with it: the check comes before the numbering. Ordinary lines
-    // join the carrier and the city (the joins are the check), complementary lines test them.
-    const auto invoiceFilters = [&](bool joined) {
-        if (joined) {
-            s << QStringLiteral("%1 orvel_mat.fornecedor f on f.codigo_fornecedor = ne.codigo_fornecedor").arg(sql.spell(kJoinAfter));
-            s << QStringLiteral("%1 orvel_fin.cidade c on c.id_cidade = ne.origem_frete").arg(sql.spell(kJoinAfter));
-        }
-        s << QStringLiteral("where 1 = 1");
-        s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.codigo_fornecedor"), "codigo_transportador"));
-        s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.origem_frete"), "id_cidade"));
-        if (!joined) {
-            s << QStringLiteral("  and exists (select 1 from orvel_mat.fornecedor f where f.codigo_fornecedor = ne.codigo_fornecedor)");
-            s << QStringLiteral("  and exists (select 1 from orvel_fin.cidade c where c.id_cidade = ne.origem_frete)");
-        }
-    };
+// An invoice whose carrier or city is missing gives no line, and must not take line 1 (and
+// the order's purchase columns) with it: the check comes before the numbering. Ordinary lines
+// join the carrier and the city (the joins are the check), complementary lines test them.
+void addInvoiceFilters(QStringList &s, const Sql &sql, bool joined) {
+    if (joined) {
+        s << QStringLiteral("%1 orvel_mat.fornecedor f on f.codigo_fornecedor = ne.codigo_fornecedor").arg(sql.spell(kJoinAfter));
+        s << QStringLiteral("%1 orvel_fin.cidade c on c.id_cidade = ne.origem_frete").arg(sql.spell(kJoinAfter));
+    }
+    s << QStringLiteral("where 1 = 1");
+    s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.codigo_fornecedor"), "codigo_transportador"));
+    s << QStringLiteral("  and %1").arg(sql.allWhenZero(QStringLiteral("ne.origem_frete"), "id_cidade"));
+    if (!joined) {
+        s << QStringLiteral("  and exists (select 1 from orvel_mat.fornecedor f where f.codigo_fornecedor = ne.codigo_fornecedor)");
+        s << QStringLiteral("  and exists (select 1 from orvel_fin.cidade c where c.id_cidade = ne.origem_frete)");
+    }
+}
+
+// 3. Freight lines: ordinary invoices on A, complementary invoices on B (from the invoice
+//    they complement), joined by union all. Each carries the columns of the invoice it shows
+//    and the carrier and origin of the one it complements (invoiceColumns). Both branches reach the invoices
+//    from their own order rows through the tables' indexes: a join of two computed row sets
+//    (the invoices against the day rows) is one PostgreSQL cannot estimate, and where it
+//    guesses one row it rereads one set for every row of the other.
+void addFreightLines(QStringList &s, const Sql &sql) {
     s << QStringLiteral("frete as (");
     s << QStringLiteral("select x.id_ordem_compra_gado, x.data_abate, 0 complementar,");
     s << QStringLiteral("       ne.nota_entrada, ne.nota_complemento, npr.id_nota_fiscal_produtor,");
     s << invoiceColumns("ne", false);
     s << QStringLiteral("       %1").arg(purchaseValues("x"));
-    invoicesOf("ordem");
-    invoiceFilters(true);
+    addInvoicesOf(s, "ordem");
+    addInvoiceFilters(s, sql, true);
     s << QStringLiteral("  and %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("ne.nota_complemento")));
     s << QStringLiteral("  and %1 is null").arg(sql.spell(kNoIndex).arg(QStringLiteral("ne.serie_complemento")));
     s << QStringLiteral("union all");
@@ -255,15 +231,17 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     s << QStringLiteral("       nec.nota_entrada, nec.nota_complemento, npr.id_nota_fiscal_produtor,");
     s << invoiceColumns("nec", true);
     s << QStringLiteral("       %1").arg(purchaseValues("x"));
-    invoicesOf("ordem_por_data");
+    addInvoicesOf(s, "ordem_por_data");
     s << QStringLiteral("join orvel_mat.nota_entrada nec on nec.nota_complemento = ne.nota_entrada");
     s << QStringLiteral("                               and nec.serie_complemento = ne.serie");
     s << QStringLiteral("                               and nec.codigo_fornecedor = ne.codigo_fornecedor");
-    invoiceFilters(false);
+    addInvoiceFilters(s, sql, false);
     s << QStringLiteral("),");
+}
 
-    // 4. Numbering within each order: line 1 is the lowest invoice number. Equal keys (one
-    //    invoice on several producer invoices or slaughter days) go by day, then producer invoice.
+// 4. Numbering within each order: line 1 is the lowest invoice number. Equal keys (one
+//    invoice on several producer invoices or slaughter days) go by day, then producer invoice.
+void addNumbering(QStringList &s) {
     s << QStringLiteral("numerado as (");
     s << QStringLiteral("select x.*, row_number() over (partition by x.id_ordem_compra_gado");
     s << QStringLiteral("         order by x.id_ordem_compra_gado, x.nota_entrada,");
@@ -271,10 +249,12 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     s << QStringLiteral("                  x.data_abate, x.id_nota_fiscal_produtor) linha");
     s << QStringLiteral("from frete x");
     s << QStringLiteral(")");
+}
 
-    // 5. Purchase columns only on an order's first line, so that totals count each order once.
-    //    The rows are put in order first; the names of the order's owner and agent are read per
-    //    line afterwards, so the sort does not carry them.
+// 5. Purchase columns only on an order's first line, so that totals count each order once.
+//    The rows are put in order first; the names of the order's owner and agent are read per
+//    line afterwards, so the sort does not carry them.
+void addPrintedLines(QStringList &s, const Sql &sql, bool slice) {
     const QString order = QStringLiteral(
         "zz.data_abate, zz.id_ordem_compra_gado, coalesce(zz.nota_complemento, zz.nota_entrada), zz.nota_entrada,"
         " zz.id_nota_fiscal_produtor");
@@ -296,13 +276,47 @@ QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
     s << QStringLiteral("       zz.nota_complemento");
     if (slice)
         s << QStringLiteral("from (select * from numerado zz where %1 order by %2) zz")
-                 .arg(inSlice(QStringLiteral("zz.data_abate"), QStringLiteral("zz.id_ordem_compra_gado")), order);
+                 .arg(inSlice(sql, QStringLiteral("zz.data_abate"), QStringLiteral("zz.id_ordem_compra_gado")), order);
     else
         s << QStringLiteral("from (select * from numerado zz order by %1) zz").arg(order);
     s << QStringLiteral("%1 orvel_pec.ordem_compra_gado o on o.id_ordem_compra_gado = zz.id_ordem_compra_gado").arg(sql.spell(kJoinAfter));
     s << QStringLiteral("join orvel_ven.entidade ep on ep.id_entidade = o.id_entidade_proprietario");
     s << QStringLiteral("left join orvel_ven.entidade ea on ea.id_entidade = o.id_entidade_acessor");
     s << QStringLiteral("order by %1").arg(order);
+}
+
+}  // namespace
+
+QStringList relatorioColumnNames() {
+    return {
+        QStringLiteral("data_abate"),         QStringLiteral("id_ordem_compra_gado"),
+        QStringLiteral("codigo_fornecedor"),  QStringLiteral("nome_fornecedor"),
+        QStringLiteral("codigo_assessor"),    QStringLiteral("nome_assessor"),
+        QStringLiteral("tipo_frete"),         QStringLiteral("quantidade_cabeca"),
+        QStringLiteral("peso_vivo"),          QStringLiteral("peso_carcaca"),
+        QStringLiteral("valor_bruto"),        QStringLiteral("valor_funrural"),
+        QStringLiteral("valor_fundesa"),      QStringLiteral("valor_liquido"),
+        QStringLiteral("nota_entrada"),       QStringLiteral("especie"),
+        QStringLiteral("serie"),              QStringLiteral("codigo_transportador"),
+        QStringLiteral("nome_transportador"), QStringLiteral("origem_frete"),
+        QStringLiteral("cidade_origem"),      QStringLiteral("id_modalidade_transporte"),
+        QStringLiteral("valor_nota_frete"),   QStringLiteral("cabeas_transporte"),
+        QStringLiteral("nota_complemento"),
+    };
+}
+
+QStringList relatorioStatement(db::Driver driver, RelatorioScope scope) {
+    const Sql sql(driver);
+    const bool slice = scope == RelatorioScope::Slice;
+    QStringList s;
+    addLotLevel(s, sql, slice);
+    // 2. Order level: A dated by the order's first slaughter day (ordinary invoices),
+    //    B one row per slaughter day (complementary invoices).
+    addOrderLevel(s, "ordem", false);
+    addOrderLevel(s, "ordem_por_data", true);
+    addFreightLines(s, sql);
+    addNumbering(s);
+    addPrintedLines(s, sql, slice);
     return s;
 }
 

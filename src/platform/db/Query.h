@@ -25,7 +25,6 @@ public:
     QString Name() const { return m_name; }
     ParamType DataType() const { return m_type; }
     const QVariant &Value() const { return m_value; }
-    bool IsNull() const { return m_type == ParamType::Null || m_type == ParamType::Unbound; }
 
     void setAsString(const QString &v) { set(ParamType::Text, v); }
     void setAsFloat(double v) { set(ParamType::Float, v); }
@@ -79,7 +78,6 @@ public:
 
     // Statement lines, joined with line breaks. Any change closes the query.
     StringList &SQL() { return m_sql; }
-    const StringList &SQL() const { return m_sql; }
 
     // Parameters of the current statement, in order of first occurrence (case-insensitive names).
     int ParamCount() const { return int(m_params.size()); }
@@ -96,7 +94,6 @@ public:
     // Read-only: the statement is a caller's text that must never change anything. Open runs
     // it as exactly one statement that only reads (the backend enforces it) and refuses
     // anything else with db::Error; ExecSQL is refused.
-    bool ReadOnly() const { return m_readOnly; }
     void setReadOnly(bool v) { m_readOnly = v; }
 
     // Planner settings ("name = value", the program's own) for this statement alone: on

@@ -21,7 +21,6 @@ public:
     void Delete(int i) { m_lines.removeAt(i); changed(); }
     void Set(int i, const QString &line) { m_lines[i] = line; changed(); }
     void Assign(const QStringList &lines) { m_lines = lines; changed(); }
-    int IndexOf(const QString &line) const { return int(m_lines.indexOf(line)); }
 
     // Lines joined by line breaks, each ended by one (as a platform string list gives them).
     QString Text() const {

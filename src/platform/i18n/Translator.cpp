@@ -56,24 +56,22 @@ LangDispatcher *Translator::dispatcher() const { return m_followsMain ? mainDisp
 
 void Translator::add(const QString &component, const QString &property, const QString &portuguese,
                      const QString &spanish, const QString &english) {
-    Row row;
+    applyRow(appendRow(component, property, portuguese, spanish, english));
+}
+
+void Translator::addString(const QString &portuguese, const QString &spanish, const QString &english) {
+    appendRow(portuguese, QString(), portuguese, spanish, english).string = true;
+}
+
+Translator::Row &Translator::appendRow(const QString &component, const QString &property, const QString &portuguese,
+                                       const QString &spanish, const QString &english) {
+    Row &row = m_rows.emplace_back();
     row.component = component;
     row.property = property;
     row.texts[0] = portuguese;
     row.texts[1] = spanish;
     row.texts[2] = english;
-    m_rows.push_back(row);
-    applyRow(m_rows.back());
-}
-
-void Translator::addString(const QString &portuguese, const QString &spanish, const QString &english) {
-    Row row;
-    row.component = portuguese;
-    row.string = true;
-    row.texts[0] = portuguese;
-    row.texts[1] = spanish;
-    row.texts[2] = english;
-    m_rows.push_back(row);
+    return row;
 }
 
 const Translator::Row *Translator::stringRow(const QString &portuguese) const {

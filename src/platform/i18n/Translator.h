@@ -53,6 +53,8 @@ private:
         QByteArray property;
         QString id;
     };
+    Row &appendRow(const QString &component, const QString &property, const QString &portuguese,
+                   const QString &spanish, const QString &english);
     void applyRow(Row &row);
     const Row *stringRow(const QString &id) const;
     QPointer<LangDispatcher> m_dispatcher;

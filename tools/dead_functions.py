@@ -18,7 +18,7 @@ instantiated (a member of one that is counts once, used when any instantiation i
 generated files (moc, the contracts); and the SOAP run-time's functions the contract generator
 names, which generated accessors call for each kind of member.
 
-Usage: tools/dead_functions.py [--build DIR] [--no-build]   (exit 1 when it lists anything)
+Usage: tools/dead_functions.py [--build DIR] [--no-build]   (exit 1 when a function is dead)
 The first run builds the folder (default build-dead/, several GB) from nothing: some minutes.
 """
 import argparse
@@ -34,6 +34,11 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..'))
 FLAGS = '-ffunction-sections -fdata-sections -fkeep-static-functions -fkeep-inline-functions'
 # What the generated contracts are built on.
 SOAP_RUNTIME = os.path.join(ROOT, 'src', 'platform', 'soap') + os.sep
+# Looked at and kept: the SOAP run-time's vocabulary, one function per kind of member (a caller
+# without generated classes sets a double parameter as it sets an integer one), and the parts of
+# its values and errors (a date-time's fields, the column beside the line of a parse error).
+KEPT = re.compile(r'^soap::(OperationMessage::(set\w+|isResponse)\(|ValueList<>::clear\(|'
+                  r'TXSDateTime::(year|month|day|hour|minute|second|zone)\(|Error::column\()')
 PRODUCT = ['lib/libfreightplugin.so', 'bin/freight']
 # Compiler-made functions and pieces of others: never a function someone wrote and can delete.
 NOT_WRITTEN = re.compile(r'\{lambda|_GLOBAL__|__static_initialization|__cxx_global|thunk to |\[clone |'
@@ -208,13 +213,15 @@ def main():
         group = template_group(name) if '<' in name else name
         if '<' in name and (group, where) in reached_templates:
             continue
+        if KEPT.match(group):
+            continue
         used_by_tests = name in tested or ('<' in name and group in tested_templates)
         key = (os.path.relpath(where, ROOT), defined[(name, where)], group)
         kind = 'tests only' if used_by_tests or rows.get(key) == 'tests only' else 'dead'
         rows[key] = kind
     for (path, line, name), kind in sorted(rows.items()):
         print(f'{path}:{line}: {kind}: {name}')
-    return 1 if rows else 0
+    return 1 if 'dead' in rows.values() else 0
 
 
 if __name__ == '__main__':

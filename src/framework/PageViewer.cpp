@@ -34,31 +34,88 @@ constexpr int kScrollIncrement = 20;
 namespace {
 
 constexpr size_t kRecentPages = 12;
+// Pages laid out ahead of the packer at most: the layout waits beyond that, so a slow packer
+// cannot make the store hold many pages uncompressed.
+constexpr size_t kUnpackedPages = 64;
 
 }  // namespace
 
+TppPageStore::TppPageStore() : m_packer([this] { packLoop(); }) {}
+
+TppPageStore::~TppPageStore() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_packer.join();
+}
+
+int TppPageStore::size() const {
+    std::lock_guard lock(m_mutex);
+    return int(m_slots.size());
+}
+
 void TppPageStore::clear() {
-    m_packed.clear();
+    std::scoped_lock lock(m_mutex, m_imagesMutex);  // waits for a page being packed
+    m_slots.clear();
+    m_nextToPack = 0;
     m_images.clear();
     m_recent.clear();
+    m_wake.notify_all();
 }
 
 void TppPageStore::push_back(const rpt::PagePtr &page) {
-    m_packed.push_back(rpt::packPage(*page, m_images));
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_slots.size() - m_nextToPack < kUnpackedPages; });
+        m_slots.push_back(Slot{QByteArray(), page});
+    }
+    m_wake.notify_all();
     m_recent.emplace_back(size() - 1, page);
     if (m_recent.size() > kRecentPages) m_recent.erase(m_recent.begin());
 }
 
-rpt::PagePtr TppPageStore::at(int index) const {
-    if (index < 0 || index >= size()) return nullptr;
-    for (auto it = m_recent.begin(); it != m_recent.end(); ++it) {
-        if (it->first != index) continue;
-        auto hit = *it;
-        m_recent.erase(it);
-        m_recent.push_back(hit);
-        return hit.second;
+void TppPageStore::packLoop() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || m_nextToPack < m_slots.size(); });
+        if (m_stop) return;
+        const size_t index = m_nextToPack;
+        const rpt::PagePtr page = m_slots[index].page;
+        std::unique_lock images(m_imagesMutex);
+        lock.unlock();
+        QByteArray packed = rpt::packPage(*page, m_images);
+        lock.lock();
+        images.unlock();
+        // clear() cannot have run meanwhile: it takes the images' lock first.
+        m_slots[index].packed = std::move(packed);
+        m_slots[index].page.reset();
+        ++m_nextToPack;
+        m_wake.notify_all();
     }
-    rpt::PagePtr page = rpt::unpackPage(m_packed[size_t(index)], m_images);
+}
+
+rpt::PagePtr TppPageStore::at(int index) const {
+    QByteArray packed;
+    {
+        std::lock_guard lock(m_mutex);
+        if (index < 0 || size_t(index) >= m_slots.size()) return nullptr;
+        for (auto it = m_recent.begin(); it != m_recent.end(); ++it) {
+            if (it->first != index) continue;
+            auto hit = *it;
+            m_recent.erase(it);
+            m_recent.push_back(hit);
+            return hit.second;
+        }
+        if (const rpt::PagePtr &page = m_slots[size_t(index)].page) return page;
+        packed = m_slots[size_t(index)].packed;
+    }
+    rpt::PagePtr page;
+    {
+        std::lock_guard images(m_imagesMutex);
+        page = rpt::unpackPage(packed, m_images);
+    }
     m_recent.emplace_back(index, page);
     if (m_recent.size() > kRecentPages) m_recent.erase(m_recent.begin());
     return page;

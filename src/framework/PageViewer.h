@@ -12,8 +12,11 @@
 #include <QImage>
 #include <QScrollArea>
 #include <QString>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "reporting/Page.h"
@@ -33,19 +36,38 @@ enum TppZoomSetting { zsWholePage, zsPageWidth, zsPercentage };
 class TppPageCanvas;
 
 // Pages laid out so far, kept compressed (a page of a statement is about a tenth of its size in
-// memory this way); the few pages in use are kept decoded.
+// memory this way); the few pages in use are kept decoded. Pages are packed on a thread of the
+// store's own, so the layout does not wait for the compression; a page not packed yet is served
+// as laid out.
 class TppPageStore {
 public:
-    int size() const { return int(m_packed.size()); }
-    bool empty() const { return m_packed.empty(); }
+    TppPageStore();
+    ~TppPageStore();
+    TppPageStore(const TppPageStore &) = delete;
+    TppPageStore &operator=(const TppPageStore &) = delete;
+
+    int size() const;
+    bool empty() const { return size() == 0; }
     void clear();
     void push_back(const rpt::PagePtr &page);
     rpt::PagePtr at(int index) const;
 
 private:
-    std::vector<QByteArray> m_packed;
-    std::vector<QImage> m_images;  // images of the pages, each distinct one once
+    struct Slot {
+        QByteArray packed;
+        rpt::PagePtr page;  // until packed
+    };
+    void packLoop();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;  // work for the packer, or room for the layout
+    std::vector<Slot> m_slots;
+    size_t m_nextToPack = 0;
+    bool m_stop = false;
+    std::vector<QImage> m_images;  // images of the pages, each distinct one once (packer's)
+    mutable std::mutex m_imagesMutex;
     mutable std::vector<std::pair<int, rpt::PagePtr>> m_recent;  // most recent last
+    std::thread m_packer;
 };
 
 class TppViewer : public QScrollArea {

@@ -60,7 +60,7 @@ bool SlicedReportRows::openSlice() {
         ++m_slices;
         m_fromDate = toDate;
         m_fromOrder = m_more ? toOrder + 1 : toOrder;
-        m_lots = std::min(m_mostLots, m_lots * 2);
+        m_lots = m_lots > m_mostLots / 2 ? m_mostLots : m_lots * 2;
         if (!m_query.Eof()) return true;
     }
     return false;

@@ -151,7 +151,13 @@ def simple_name(name):
     return m.group(1) if m else name
 
 
+# Libraries of src/ that are not part of the product: only tests and benchmarks link them.
+NOT_PRODUCT = [os.path.join(ROOT, 'src', 'yardstick') + os.sep]
+
+
 def ours(where):
+    if any(where.startswith(d) for d in NOT_PRODUCT):
+        return False
     for top in ('src', 'apps'):
         if where.startswith(os.path.join(ROOT, top) + os.sep):
             return True

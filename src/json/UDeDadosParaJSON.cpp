@@ -1,6 +1,6 @@
 #include "json/UDeDadosParaJSON.h"
 
-#include <atomic>
+#include "json/EntryCount.h"
 
 namespace json {
 
@@ -11,8 +11,6 @@ TListaCampos *ListaCamposConta = nullptr;
 TListaCampos *ListaCamposConvenio = nullptr;
 
 namespace {
-
-std::atomic<long> g_live{0};
 
 struct Row {
     const char *key;
@@ -154,10 +152,10 @@ const char *tipoCampoName(TJSONTipoCampo tipo) {
 TDeDadosParaJSON::TDeDadosParaJSON(const QString &ANomeColunaDataSet, const QString &ANomeColunaAPI,
                                    TJSONTipoCampo ATipoDoCampoJSon)
     : FNomeColunaDataSet(ANomeColunaDataSet), FNomeColunaAPI(ANomeColunaAPI), FTipoDoCampoJSON(ATipoDoCampoJSon) {
-    ++g_live;
+    countEntry(1);
 }
 
-TDeDadosParaJSON::~TDeDadosParaJSON() { --g_live; }
+TDeDadosParaJSON::~TDeDadosParaJSON() { countEntry(-1); }
 
 TListaCampos::~TListaCampos() {
     // Each entry is freed once and its slot cleared before the next.
@@ -213,7 +211,5 @@ void finalize() {
     release(ListaCamposConta);
     release(ListaCamposConvenio);
 }
-
-long liveEntries() { return g_live.load(); }
 
 }  // namespace json

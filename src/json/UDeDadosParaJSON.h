@@ -62,6 +62,5 @@ std::vector<TListaCampos *> allTables();
 
 void initialize();  // builds the five tables, once per load
 void finalize();    // frees them in table order and clears each reference
-long liveEntries(); // entries alive now: leak and double-free checks
 
 }  // namespace json

@@ -272,8 +272,8 @@ void TF_PesquisaLista::finishForm()
     for (QMenu *menu : {PopupMenu1, PopupMenu2})
         for (QAction *a : menu->actions()) a->setShortcutContext(Qt::WidgetShortcut);
 
-    auto handler = [this](auto fn) {
-        return [this, fn]() { app::guarded([&] { fn(); }); };
+    auto handler = [](auto fn) {
+        return [fn]() { app::guarded([&] { fn(); }); };
     };
     connect(B_OK, &QToolButton::clicked, this, handler([this] { B_OKClick(B_OK); }));
     connect(B_Cancela, &QToolButton::clicked, this, handler([this] { B_CancelaClick(B_Cancela); }));

@@ -10,6 +10,7 @@
 #include "contracts/WSCargas.h"
 #include "contracts/WSMDFe.h"
 #include "contracts/WSNFe.h"
+#include "soap/LiveObjects.h"
 #include "soap/Registry.h"
 #include "contracts/Units.h"
 #include "soap/Xml.h"

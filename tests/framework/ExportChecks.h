@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <optional>
 
+#include "app/BoxAnswer.h"
 #include "app/ModuleApplication.h"
 
 namespace exportchecks {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "contracts/Units.h"
+#include "soap/LiveObjects.h"
 #include "soap/Xml.h"
 
 namespace {

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+#include "app/BoxAnswer.h"
 #include "app/ModuleApplication.h"
 #include "app/ModuleSettings.h"
 #include "controls/DateEdit.h"

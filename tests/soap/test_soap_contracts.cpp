@@ -5,7 +5,9 @@
 
 #include <QXmlStreamReader>
 
+#include "json/LiveEntries.h"
 #include "json/UDeDadosParaJSON.h"
+#include "soap/LiveObjects.h"
 #include "soap/Registry.h"
 #include "contracts/Units.h"
 #include "soap/Xml.h"

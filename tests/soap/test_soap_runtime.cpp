@@ -16,6 +16,7 @@
 #include "contracts/WS_CEP.h"
 #include "contracts/WS_MDE.h"
 #include "contracts/WS_PamCard.h"
+#include "soap/LiveObjects.h"
 #include "soap/Registry.h"
 #include "contracts/Units.h"
 #include "soap/Xml.h"

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "app/BoxRun.h"
 #include "app/DisplayProbe.h"
 #include "app/Guard.h"
 #include "app/ModalKeys.h"
@@ -18,7 +19,6 @@ namespace {
 ModuleApplication *g_instance = nullptr;
 QApplication *g_ownApp = nullptr;  // created here because the host had none
 std::function<void(const QString &, const QString &)> g_warningHook;
-std::function<QMessageBox::StandardButton(QMessageBox &)> g_boxHook;
 
 // Captions of the platform's message dialogs: Portuguese and English in English, Spanish in
 // Spanish, as the print-form base's translator carries them.
@@ -150,11 +150,7 @@ QMessageBox::StandardButton MessageDlg(const QString &text, TMsgDlgType type, QM
     for (const auto &b : kButtonCaptions)
         if (QAbstractButton *button = box.button(b.button)) button->setText(MsgDlgCaption(QLatin1String(b.key)));
     if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
-    if (g_boxHook) return g_boxHook(box);
-    execHoldingKeys(box);  // the key that answers the box never reaches the window below
-    // Closed without a button (Esc, the close box): the escape button's answer.
-    QAbstractButton *clicked = box.clickedButton();
-    return clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
+    return runMessageBox(box);
 }
 
 void warningBox(const QString &text, const QString &caption) {
@@ -164,8 +160,6 @@ void warningBox(const QString &text, const QString &caption) {
     }
     MessageDlg(text, mtWarning, QMessageBox::Ok, QMessageBox::Ok, caption);
 }
-
-void setMessageBoxHook(std::function<QMessageBox::StandardButton(QMessageBox &)> hook) { g_boxHook = std::move(hook); }
 
 void setWarningBoxHook(std::function<void(const QString &, const QString &)> hook) {
     g_warningHook = std::move(hook);

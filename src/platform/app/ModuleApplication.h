@@ -74,8 +74,4 @@ void warningBox(const QString &text, const QString &caption = QString());
 // The hook gets the box's text and its title.
 void setWarningBoxHook(std::function<void(const QString &text, const QString &caption)> hook);
 
-// Replaces the modal run of every MessageDlg box (warnings too, when no warning hook is set):
-// the hook gets the box as built, titles and buttons set, and answers for the user.
-void setMessageBoxHook(std::function<QMessageBox::StandardButton(QMessageBox &box)> hook);
-
 }  // namespace app

@@ -1,16 +1,10 @@
 #include "soap/Remotable.h"
 
+#include "soap/ObjectCount.h"
+
 #include <QVariant>
-#include <atomic>
 
 namespace soap {
-
-namespace {
-std::atomic<long> g_live{0};
-}
-
-void countObject(int delta) { g_live += delta; }
-long liveObjects() { return g_live.load(); }
 
 Error::Error(const QString &message, qint64 line, qint64 column)
     : base::Error(message), m_line(line), m_column(column) {}

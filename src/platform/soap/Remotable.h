@@ -92,9 +92,6 @@ private:
     Slot *m_slots;
 };
 
-// Objects alive now (contract objects, decimals, date-times): leak and double-free checks.
-long liveObjects();
-
 ListData &listOf(Slot &slot);  // creates the list on first use
 const ListData *listIfAny(const Slot &slot);
 // One item; an index outside the list throws soap::Error instead of reading past it.

@@ -1,10 +1,9 @@
 #include "soap/XSTypes.h"
 
+#include "soap/ObjectCount.h"
 #include "soap/Remotable.h"
 
 namespace soap {
-
-void countObject(int delta);
 
 namespace {
 

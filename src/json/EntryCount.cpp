@@ -1,0 +1,7 @@
+#include "json/EntryCount.h"
+
+namespace json {
+
+void countEntry(int) {}
+
+}  // namespace json

@@ -1,0 +1,7 @@
+#include "soap/ObjectCount.h"
+
+namespace soap {
+
+void countObject(int) {}
+
+}  // namespace soap

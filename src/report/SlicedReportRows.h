@@ -3,7 +3,7 @@
 // slice is small, so the first page is laid out while the rest of the period is still to be
 // read; each next slice is twice as large, so a long report runs few statements (each slice
 // costs more per row than the whole statement: at 100,000 lines a cap of 16,384 lots made the
-// last page 1.2 s later on SQLite and PostgreSQL alike).
+// last page about 0.3 s later on either backend).
 //
 //   setRelatorioStatement(q, driver, RelatorioScope::Slice);
 //   ... bind the six filter parameters of the report statement on q ...

@@ -71,6 +71,14 @@ constexpr db::PerDialect kSliceDays{.sqlite = "", .postgresql = " and %1 between
 // about 0.2 s before the first row, more than the whole statement takes on 10,000 lines and
 // no gain at 100,000. Off for this statement only.
 constexpr db::PerDialect kPlannerSettings{.sqlite = "", .postgresql = "jit = off"};
+// A slice of a large share of the database's lots is planned from estimates of a few thousand lots (its
+// bounds and the lot level's groups are estimated at a half to a tenth of their rows), so
+// PostgreSQL reaches the invoices, the complements and the names by index, row by row, where the
+// whole statement hashes them: at 100,000 lines a slice of 65,536 lots took 1.53 s that way and
+// 1.24 s with hash joins (the whole statement's share: 1.16 s). Small slices stay as planned:
+// there the look-ups are cheaper than reading whole tables (2,048 lots: 98 ms, 270 hashed), and so
+// are they for any slice of a short period in a database of many years.
+constexpr db::PerDialect kLargeSliceSettings{.sqlite = "", .postgresql = "enable_nestloop = off"};
 
 class Sql : public report::sql::Writer {
 public:
@@ -334,6 +342,10 @@ QStringList relatorioSliceBoundStatement(db::Driver driver) {
     return s;
 }
 
+QStringList relatorioAllLotsStatement(db::Driver) {
+    return {QStringLiteral("select count(*) from orvel_pec.lote_abate l where l.id_ordem_compra_gado is not null")};
+}
+
 QStringList linhaProducaoStatement(db::Driver driver) {
     const Sql sql(driver);
     QStringList s;
@@ -354,6 +366,12 @@ QStringList relatorioPlannerSettings(db::Driver driver) {
     return settings;
 }
 
+QStringList relatorioSlicePlannerSettings(db::Driver driver, bool large) {
+    QStringList settings = relatorioPlannerSettings(driver);
+    if (large) Sql(driver).addLine(settings, kLargeSliceSettings);
+    return settings;
+}
+
 void setRelatorioStatement(db::Query &q, db::Driver driver, RelatorioScope scope) {
     q.Close();
     q.SQL().Assign(relatorioStatement(driver, scope));
@@ -363,6 +381,11 @@ void setRelatorioStatement(db::Query &q, db::Driver driver, RelatorioScope scope
 void setRelatorioSliceBoundStatement(db::Query &q, db::Driver driver) {
     q.Close();
     q.SQL().Assign(relatorioSliceBoundStatement(driver));
+}
+
+void setRelatorioAllLotsStatement(db::Query &q, db::Driver driver) {
+    q.Close();
+    q.SQL().Assign(relatorioAllLotsStatement(driver));
 }
 
 void setLinhaProducaoStatement(db::Query &q, db::Driver driver) {

@@ -26,6 +26,9 @@ void setRelatorioStatement(db::Query &q, db::Driver driver, RelatorioScope scope
 // the period ends first.
 void setRelatorioSliceBoundStatement(db::Query &q, db::Driver driver);
 
+// How many slaughter lots with an order the database holds, all periods: one row, one column.
+void setRelatorioAllLotsStatement(db::Query &q, db::Driver driver);
+
 // Loads the production-line statement: id_linha_producao, codigo_empresa, razao_social,
 // descricao, campo_ordem; the current company's lines first.
 void setLinhaProducaoStatement(db::Query &q, db::Driver driver);
@@ -35,8 +38,12 @@ QStringList relatorioColumnNames();
 
 // Planner settings the report statement runs with, for it alone (see db::Query::setPlannerSettings).
 QStringList relatorioPlannerSettings(db::Driver driver);
+// Those of a slice; `large`: the slice holds a large share of all the database's lots. Equal for both
+// when the backend plans every slice alike.
+QStringList relatorioSlicePlannerSettings(db::Driver driver, bool large);
 
 // The statement lines themselves (what the setters load).
 QStringList relatorioStatement(db::Driver driver, RelatorioScope scope = RelatorioScope::Whole);
 QStringList relatorioSliceBoundStatement(db::Driver driver);
+QStringList relatorioAllLotsStatement(db::Driver driver);
 QStringList linhaProducaoStatement(db::Driver driver);

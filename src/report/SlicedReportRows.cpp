@@ -27,6 +27,8 @@ void SlicedReportRows::first() {
     m_fromDate = m_query.ParamByName(QStringLiteral("data_abate_inicial")).Value().toDate();
     m_fromOrder = std::numeric_limits<qint64>::min();
     m_lots = m_firstLots;
+    m_lotsBefore = 0;
+    m_allLots = -1;
     m_more = true;
     m_slices = 0;
     openSlice();
@@ -56,14 +58,33 @@ bool SlicedReportRows::openSlice() {
         m_query.ParamByName(QStringLiteral("fatia_ordem_inicial")).setAsInteger(m_fromOrder);
         m_query.ParamByName(QStringLiteral("fatia_data_final")).setAsDate(toDate);
         m_query.ParamByName(QStringLiteral("fatia_ordem_final")).setAsInteger(toOrder);
+        m_query.setPlannerSettings(relatorioSlicePlannerSettings(db::dialectOf(m_query), largeSlice()));
         m_query.Open();
         ++m_slices;
+        m_lotsBefore += m_lots;
         m_fromDate = toDate;
         m_fromOrder = m_more ? toOrder + 1 : toOrder;
         m_lots = m_lots > m_mostLots / 2 ? m_mostLots : m_lots * 2;
         if (!m_query.Eof()) return true;
     }
     return false;
+}
+
+// A fifth of all lots or more (the last slice counts at most what the slices before left).
+bool SlicedReportRows::largeSlice() {
+    const db::Driver driver = db::dialectOf(m_query);
+    if (m_lots < m_largeLots ||
+        relatorioSlicePlannerSettings(driver, true) == relatorioSlicePlannerSettings(driver, false))
+        return false;
+    if (m_allLots < 0) {
+        db::Query count;
+        count.setDatabaseName(m_query.DatabaseName());
+        setRelatorioAllLotsStatement(count, driver);
+        count.Open();
+        m_allLots = count.Eof() ? 0 : count.Fields(0).AsInteger();
+        count.Close();
+    }
+    return qint64(m_lots) * 5 >= m_allLots && (m_allLots - m_lotsBefore) * 5 >= m_allLots;
 }
 
 bool SlicedReportRows::eof() const { return !m_query.Active() || m_query.Eof(); }

@@ -13,6 +13,7 @@
 // The rows are those of the whole statement, in the same order.
 
 #include <QDate>
+#include <algorithm>
 #include <memory>
 
 #include "reporting/Report.h"
@@ -32,6 +33,10 @@ public:
     // Slice size in slaughter lots: the first slice's, then doubled per slice up to `most`
     // (no limit by default).
     void setSliceLots(int first, int most);
+    // A slice of at least a fifth of all the database's lots may be planned apart (see
+    // relatorioSlicePlannerSettings); never one under `least` lots (4,096 by default), so that
+    // short reports do not count the lots at all.
+    void setLargeSliceLots(int least) { m_largeLots = std::max(1, least); }
 
     // Back to the first row. Right after a first() (no row read yet) it reruns nothing, so a
     // caller may open the first slice ahead of the layout and see a failure at once.
@@ -45,11 +50,15 @@ public:
 
 private:
     bool openSlice();  // the next slice with rows; false when none is left
+    bool largeSlice();  // the next slice holds a large share of the period's lots
     db::Query &m_query;
     std::unique_ptr<db::Query> m_bounds;
     int m_firstLots = 64, m_mostLots = 1 << 30, m_lots = 64;
     QDate m_fromDate;
     qint64 m_fromOrder = 0;
+    qint64 m_lotsBefore = 0;   // lots asked for by the slices read so far
+    qint64 m_allLots = -1;  // all the database's lots; counted once, when a slice may be large
+    int m_largeLots = 4096;
     bool m_more = false;  // slices left after the open one
     bool m_fresh = false;  // on the first row of the last first()
     int m_slices = 0;

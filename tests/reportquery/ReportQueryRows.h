@@ -151,8 +151,10 @@ inline Result runStatement(Backend &b, const QStringList &statement, const Filte
 
 inline Result runRelatorio(Backend &b, const Filters &f) { return runStatement(b, relatorioStatement(b.driver), f); }
 
-// The same report read slice by slice; `slices` gets the statements run.
-inline Rows runRelatorioSliced(Backend &b, const Filters &f, int firstLots, int mostLots, int *slices = nullptr) {
+// The same report read slice by slice; `slices` gets the statements run; slices of at least
+// `largeLots` lots may be planned as large ones (SlicedReportRows::setLargeSliceLots).
+inline Rows runRelatorioSliced(Backend &b, const Filters &f, int firstLots, int mostLots, int *slices = nullptr,
+                               int largeLots = 4096) {
     db::Query q;
     q.setDatabaseName(b.database->DatabaseName());
     q.setUniDirectional(true);
@@ -160,6 +162,7 @@ inline Rows runRelatorioSliced(Backend &b, const Filters &f, int firstLots, int 
     bindFilters(q, f);
     report::SlicedReportRows source(q);
     source.setSliceLots(firstLots, mostLots);
+    source.setLargeSliceLots(largeLots);
     // Fields are resolved before the first slice is read, as the layout does.
     std::vector<int> index;
     for (const QString &c : relatorioColumnNames()) index.push_back(source.fieldIndex(c.toUpper()));

@@ -196,12 +196,16 @@ TEST_F(ReportQueryTest, BothBackendsGiveTheRowsWorkedOutByHand) {
         const Result r = relatorio(c.filters, c.name);
         expectSameRows(r.rows, c.expected, relatorioColumnNames(), c.name);
         // Read in slices (one lot each, or growing from one lot to two), the rows stay the same,
-        // also where an order's lots fall in different slices (order 2: days 10 and 12).
+        // also where an order's lots fall in different slices (order 2: days 10 and 12), and
+        // where a slice holds so many of the lots that it is planned apart (large from 1 lot).
+        struct Slicing { int first, most, large; };
         for (Backend &b : s_backends) {
-            for (const auto &[firstLots, mostLots] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{64, 16384}}) {
+            for (const auto &[firstLots, mostLots, largeLots] :
+                 {Slicing{1, 1, 4096}, Slicing{1, 2, 4096}, Slicing{64, 16384, 4096}, Slicing{1, 4, 1}, Slicing{64, 64, 1}}) {
                 const std::string what = std::string(c.name) + ", " + b.label.toStdString() + ", slices of " +
-                                         std::to_string(firstLots) + " to " + std::to_string(mostLots) + " lots";
-                expectSameRows(runRelatorioSliced(b, c.filters, firstLots, mostLots), c.expected,
+                                         std::to_string(firstLots) + " to " + std::to_string(mostLots) +
+                                         " lots, large from " + std::to_string(largeLots);
+                expectSameRows(runRelatorioSliced(b, c.filters, firstLots, mostLots, nullptr, largeLots), c.expected,
                                relatorioColumnNames(), what);
             }
         }

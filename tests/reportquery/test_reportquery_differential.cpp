@@ -456,6 +456,10 @@ protected:
                 const auto slices = sameReport(runRelatorioSliced(b, f, slice->first, slice->second), current.back(), ties);
                 EXPECT_TRUE(slices) << where << ": read in slices of " << slice->first << " to " << slice->second << " lots";
                 if (!slices) return false;
+                // The same with the slices that hold a fifth of the lots or more planned apart.
+                const auto large = sameReport(runRelatorioSliced(b, f, slice->first, 1 << 20, nullptr, 1), current.back(), ties);
+                EXPECT_TRUE(large) << where << ": read in growing slices from " << slice->first << " lots, large ones apart";
+                if (!large) return false;
             }
         }
         for (size_t i = 1; i < current.size(); ++i) {

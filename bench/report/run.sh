@@ -290,6 +290,17 @@ done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 verdict() { awk -v v="$1" -v lim="$2" -v op="$3" 'BEGIN{ ok = (op == "le") ? v <= lim : v >= lim; print ok ? "met" : "MISSED" }'; }
+# statement_ratios FLOOR-LABEL PG-LABEL STATEMENT FLOOR SQLITE-STATEMENT: the statement against
+# its scan floor and, for PostgreSQL when SQLite ran the same size, against SQLite's.
+statement_ratios() {
+  local r
+  r=$(ratio "$3" "$4")
+  echo "    $1 = $r   (goal <= 3: $(verdict "$r" 3 le))"
+  if [ "$kind" = postgres ] && [ -n "$5" ]; then
+    r=$(ratio "$3" "$5")
+    echo "    $2 = $r   (goal <= 2: $(verdict "$r" 2 le))"
+  fi
+}
 {
 echo
 echo "goals (median wall times of this run):"
@@ -299,21 +310,13 @@ for orders in $SIZES; do
     echo "  $k: ${ROWS[$k]} lines"
     st=${WALL[$k-client-current]}
     echo "    statement in the client: $st s (cpu ${CPU[$k-client-current]} s); the replaced one ${WALL[$k-client-yardstick]} s; scan floor ${WALL[$k-client-floor]} s"
-    r=$(ratio "$st" "${WALL[$k-client-floor]}")
-    echo "    statement / scan floor         = $r   (goal <= 3: $(verdict "$r" 3 le))"
-    if [ "$kind" = postgres ] && [ -n "${WALL[sqlite-$orders-client-current]:-}" ]; then
-      r=$(ratio "$st" "${WALL[sqlite-$orders-client-current]}")
-      echo "    PostgreSQL / SQLite statement  = $r   (goal <= 2: $(verdict "$r" 2 le))"
-    fi
+    statement_ratios "statement / scan floor        " "PostgreSQL / SQLite statement " \
+      "$st" "${WALL[$k-client-floor]}" "${WALL[sqlite-$orders-client-current]:-}"
     # The same without the client's start and CSV writing: the statement in one session.
     ss=${SESSION[$k-current]}
     echo "    in one session: statement $ss s, scan floor ${SESSION[$k-floor]} s"
-    r=$(ratio "$ss" "${SESSION[$k-floor]}")
-    echo "    session statement / floor      = $r   (goal <= 3: $(verdict "$r" 3 le))"
-    if [ "$kind" = postgres ] && [ -n "${SESSION[sqlite-$orders-current]:-}" ]; then
-      r=$(ratio "$ss" "${SESSION[sqlite-$orders-current]}")
-      echo "    session PostgreSQL / SQLite    = $r   (goal <= 2: $(verdict "$r" 2 le))"
-    fi
+    statement_ratios "session statement / floor     " "session PostgreSQL / SQLite   " \
+      "$ss" "${SESSION[$k-floor]}" "${SESSION[sqlite-$orders-current]:-}"
     [ "$kind" = postgres ] && [ "${ROWS[$k]}" -ge 5000 ] && [ "${ROWS[$k]}" -le 20000 ] &&
       echo "    statement at ${ROWS[$k]} lines    = $st s   (goal < 1 s: $(verdict "$st" 1 le))"
     r=$(ratio "${WALL[$k-freight-csv]}" "${WALL[$k-client-current]}")

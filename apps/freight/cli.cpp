@@ -4,6 +4,7 @@
 #include <QTextStream>
 
 #include "datamodule/ConnectionSettings.h"
+#include "datamodule/U_Datamodule_Library.h"
 #include "erpdb/ErpDb.h"
 
 namespace cli {
@@ -207,6 +208,22 @@ char **applicationArgv() {
     static char name[] = "freight";
     static char *argv[] = {name, nullptr};
     return argv;
+}
+
+TDataModule_Library *openModuleDatabase(QObject *owner, const QString &target, int language,
+                                        std::optional<qint64> company) {
+    auto *dm = new TDataModule_Library(owner);
+    DataModule_Library = dm;
+    dm->siLangDispatcher_Main->setActiveLanguage(language);
+    dm->Database1->Params().setValues(QStringLiteral("SERVER NAME"), target);
+    if (company) dm->Database1->Params().setValues(QStringLiteral("DEFAULT COMPANY"), QString::number(*company));
+    dm->Database1->Open();
+    return dm;
+}
+
+void closeModuleDatabase() {
+    delete DataModule_Library;
+    DataModule_Library = nullptr;
 }
 
 }  // namespace cli

@@ -14,6 +14,9 @@
 
 #include "base/Error.h"
 
+class TDataModule_Library;
+class QObject;
+
 namespace cli {
 
 struct Option {
@@ -123,6 +126,13 @@ qint64 company(const QCommandLineParser &p);
 // which is then said in one line on stderr. Throws db::Error or files::FileError when the demo cannot be used.
 // `option`: the --database value, empty when not given.
 QString databaseTarget(const QString &command, const QString &option);
+
+// The module's shared data module (DataModule_Library), owned by `owner`, in the language asked
+// for, its connection pointed at `target` and opened; account and password stay those of the
+// settings; without `company` the settings' default company stays. closeModuleDatabase() deletes it.
+TDataModule_Library *openModuleDatabase(QObject *owner, const QString &target, int language,
+                                        std::optional<qint64> company = std::nullopt);
+void closeModuleDatabase();
 
 // The application object a command needs (QCoreApplication, QGuiApplication, QApplication), made
 // as the command line makes it: with the program's name as its only argument.

@@ -77,12 +77,7 @@ QString statementFor(const Options &o, db::Driver driver) {
 int run(const Options &o) {
     erpdb::installSqliteRoutines();
     const QString target = cli::databaseTarget(QStringLiteral("codes"), o.database);
-    auto *dm = new TDataModule_Library(QCoreApplication::instance());
-    DataModule_Library = dm;
-    dm->siLangDispatcher_Main->setActiveLanguage(o.language);
-    dm->Database1->Params().setValues(QStringLiteral("SERVER NAME"), target);
-    dm->Database1->Params().setValues(QStringLiteral("DEFAULT COMPANY"), QString::number(o.company));
-    dm->Database1->Open();
+    TDataModule_Library *dm = cli::openModuleDatabase(QCoreApplication::instance(), target, o.language, o.company);
     db::Query q;
     q.setDatabaseName(DataBaseName());
     q.SQL().Assign(statementFor(o, dm->Database1->dialect()).split(QLatin1Char('\n')));
@@ -101,7 +96,6 @@ int runCodesCommand(const QStringList &args) {
     Options &o = std::get<Options>(parsed);
     const auto app = cli::application<QCoreApplication>();
     const int rc = cli::guarded(kCommand, [&] { return run(o); });
-    delete DataModule_Library;
-    DataModule_Library = nullptr;
+    cli::closeModuleDatabase();
     return rc;
 }

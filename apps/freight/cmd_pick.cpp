@@ -152,10 +152,7 @@ int runPickCommand(const QStringList &args) {
         // What a search or sort inside the dialog fails with goes to the error dialog.
         CreateF_Erro();
         app::ModuleApplication::instance()->OnException = TranslateToF_Erro;
-        DataModule_Library = new TDataModule_Library(app::ModuleApplication::instance());
-        DataModule_Library->siLangDispatcher_Main->setActiveLanguage(o.language);
-        DataModule_Library->Database1->Params().setValues(QStringLiteral("SERVER NAME"), target);
-        DataModule_Library->Database1->Open();
+        cli::openModuleDatabase(app::ModuleApplication::instance(), target, o.language);
         const Picked p = pick(o);
         if (p.truncated)
             QTextStream(stderr) << "freight pick: the list held only the first " << TF_PesquisaLista::kRowLimit
@@ -171,8 +168,7 @@ int runPickCommand(const QStringList &args) {
     FreeF_PesquisaGlobal2();
     FreeF_PesquisaGlobal5();
     FreeF_Erro();
-    delete DataModule_Library;
-    DataModule_Library = nullptr;
+    cli::closeModuleDatabase();
     app::ModuleApplication::destroyInstance();
     return rc;
 }

@@ -281,13 +281,7 @@ db::Driver openModuleDatabase(const Options &o) {
     erpdb::installSqliteRoutines();
     const QString target = cli::databaseTarget(QStringLiteral("report"), o.database);
     checkNotDatabaseFile(target, o);
-    auto *dm = new TDataModule_Library(QCoreApplication::instance());
-    DataModule_Library = dm;
-    dm->siLangDispatcher_Main->setActiveLanguage(o.language);
-    dm->Database1->Params().setValues(QStringLiteral("SERVER NAME"), target);
-    dm->Database1->Params().setValues(QStringLiteral("DEFAULT COMPANY"), QString::number(o.company));
-    dm->Database1->Open();
-    return dm->Database1->dialect();
+    return cli::openModuleDatabase(QCoreApplication::instance(), target, o.language, o.company)->Database1->dialect();
 }
 
 // The filters as the window would hold them: the production line (the one asked for, else
@@ -416,7 +410,6 @@ int runReportCommand(const QStringList &args) {
         app = cli::application<QCoreApplication>();
     }
     const int rc = cli::guarded(kCommand, [&] { return run(o); });
-    delete DataModule_Library;
-    DataModule_Library = nullptr;
+    cli::closeModuleDatabase();
     return rc;
 }

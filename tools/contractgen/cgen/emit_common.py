@@ -73,3 +73,15 @@ def write_if_changed(path, text):
     with open(path + ".tmp", "w", encoding="utf-8") as f:
         f.write(text)
     os.replace(path + ".tmp", path)
+
+
+class UnitEmitter:
+    """What the header and source emitters share: the unit and the first line of its files."""
+
+    def __init__(self, ru):
+        self.ru = ru
+        self.u = ru.unit.name
+
+    def banner(self):
+        return f"// Generated from {os.path.basename(self.ru.unit.path)} by contractgen; do not edit."
+

@@ -1,7 +1,6 @@
 """A unit's header: its enumerations and classes with typed member accessors."""
-import os
 
-from .emit_common import OBJECT_VALUES, VALUE_TYPES, list_type, qualified
+from .emit_common import OBJECT_VALUES, VALUE_TYPES, UnitEmitter, list_type, qualified
 from .naming import cpp_ident
 
 # kind or value type -> accessor lines; {t} the C++ type, {i} the slot, {g}/{s} getter/setter
@@ -38,14 +37,10 @@ OBJECT_DEFINITIONS = [
 ]
 
 
-class HeaderEmitter:
-    def __init__(self, ru):
-        self.ru = ru
-        self.u = ru.unit.name
-
+class HeaderEmitter(UnitEmitter):
     def text(self):
         ru = self.ru
-        out = [f"// Generated from {os.path.basename(ru.unit.path)} by contractgen; do not edit.",
+        out = [self.banner(),
                "#pragma once", '#include "soap/Remotable.h"', "", f"namespace {self.u} {{", ""]
         classes = [e for e in ru.entities if e.role in ("type", "element")]
         for e in classes:

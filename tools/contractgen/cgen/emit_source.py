@@ -1,7 +1,6 @@
 """A unit's source: its registration tables as designated initialisers, and the unit list."""
-import os
 
-from .emit_common import c_bool, c_str, info_sym, init, qualified
+from .emit_common import UnitEmitter, c_bool, c_str, info_sym, init, qualified
 from .model import PRIMITIVES
 from .resolver import carried_kind, method_info, param_infos
 
@@ -27,14 +26,10 @@ def creator(e):
     return f"[]() -> ::soap::TRemotable * {{ return new {e.name}; }}"
 
 
-class SourceEmitter:
-    def __init__(self, ru):
-        self.ru = ru
-        self.u = ru.unit.name
-
+class SourceEmitter(UnitEmitter):
     def text(self):
         ru = self.ru
-        out = [f"// Generated from {os.path.basename(ru.unit.path)} by contractgen; do not edit.",
+        out = [self.banner(),
                f'#include "contracts/{self.u}.h"', "", f"namespace {self.u} {{", "", "namespace {", ""]
         for e in ru.entities:
             out.append(f"extern const ::soap::TypeInfo {info_sym(e)};")
